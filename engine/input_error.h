@@ -1,0 +1,16 @@
+// The error a reader or the command-line check raises for input it cannot accept.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace mining {
+
+// Bad input: the message says what is wrong and where (file and line, or argument).
+// The entry point prints it as one line on standard error and ends with exit status 1.
+class InputError : public std::runtime_error {
+ public:
+  explicit InputError(const std::string& message) : std::runtime_error(message) {}
+};
+
+}  // namespace mining

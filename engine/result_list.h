@@ -1,0 +1,77 @@
+// The ranked result list: result records, offering a candidate, and the covering screens.
+#pragma once
+
+#include <vector>
+
+namespace mining {
+
+// Upper interval bound that keeps a pairmerge cell out of the result list.
+inline constexpr double kExcludedValue = 999999999.0;
+
+// The seven measures of a candidate, in report order of the record.
+struct Measures {
+  double current_mi = 0.0;
+  double current_ratio = 0.0;
+  double current_entropy = 0.0;
+  double current_recall = 0.0;
+  double current_opp_recall = 0.0;
+  double current_allconf = 0.0;
+  double current_p = 0.0;
+};
+
+// An X set and a Y set with one closed value interval per attribute, and seven measures.
+struct ResultRecord {
+  int x_size = 0;
+  int y_size = 0;
+  std::vector<int> x_attrs;
+  std::vector<double> x_low;
+  std::vector<double> x_high;
+  std::vector<int> y_attrs;
+  std::vector<double> y_low;
+  std::vector<double> y_high;
+  double mi = 0.0;
+  double ratio = 0.0;
+  double entropy = 0.0;
+  double recall = 0.0;
+  double opp_recall = 0.0;
+  double allconf = 0.0;
+  double p = 0.0;
+
+  // Gives the six lists their full capacity once; later copies never allocate.
+  void allocate(int left_capacity, int right_capacity);
+  // Copies the sizes, the used part of the six lists and the measures of other.
+  void copy_from(const ResultRecord& other);
+  // True when this record covers other: every attribute of other is one of ours and
+  // our interval contains other's on each of them (ascending attribute lists).
+  bool covers(const ResultRecord& other) const;
+};
+
+// Up to number_of_result records, highest mi first; equal mi in insertion order; no stored
+// record covers another.
+struct ResultList {
+  std::vector<ResultRecord> results;
+  int result_count = 0;
+  int number_of_result = 0;
+  ResultRecord candidate;
+
+  // Sizes the list and the candidate; leaves the list empty.
+  void allocate(int capacity, int left_count, int right_count);
+  // True when a candidate with this mi could enter: the list is not full, or mi beats
+  // the last entry.
+  bool admits(double mi) const;
+  // Removes stored results that cover the candidate and have mi <= mi; returns true
+  // (reject) at the first covering result with a higher mi.
+  bool screen_covering(double mi);
+  // Removes stored results that the candidate covers and that have mi < mi; returns true
+  // (reject) at the first covered result with mi >= its own.
+  bool screen_covered(double mi);
+  // Offers the candidate as it stands (sizes and lists filled): screens it, then inserts it
+  // behind every entry of equal or higher mi, dropping the last entry of a full list.
+  void offer_candidate(const Measures& m);
+  void release();
+
+ private:
+  void remove_at(int index);
+};
+
+}  // namespace mining

@@ -1,0 +1,29 @@
+// Fields of the transaction search of pairsift: pruning settings, pairwise information
+// and the best accumulated value per set size.
+#pragma once
+
+#include <vector>
+
+namespace mining {
+
+struct SiftState {
+  bool pruning_1 = false;  // stored, consulted by no step
+  bool pruning_2 = false;
+  bool pruning_3 = false;
+  bool pruning_4 = false;
+  int l = 0;  // smallest X size at which technique 4 applies
+  int r = 0;  // smallest Y size at which technique 4 applies
+
+  // Pairwise value of left attribute x with right attribute y, stored only for the
+  // pairs that exist: row x (0 <= x < left_count), column y - left_count.
+  std::vector<std::vector<double>> pairwise_mi;
+  double pairwise_max = 0.0;
+  double pairwise_mean = 0.0;
+  double pairwise_sd = 0.0;
+  // (left_count + 1) x (right_count + 1): best accumulated value accepted per set size.
+  std::vector<std::vector<double>> best_by_size;
+
+  void release();
+};
+
+}  // namespace mining

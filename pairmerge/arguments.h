@@ -1,0 +1,43 @@
+// Command line of pairmerge: usage text, conversion and checks of the arguments.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairmerge {
+
+struct Arguments {
+  std::string input_file;
+  std::string output_file;
+  std::string merging_threshold_text;
+  int number_of_result = 0;
+  std::vector<int> right_attributes;
+  std::vector<int> categorical_attributes;  // always 0 .. m-1
+};
+
+// Writes the nine usage lines.
+void write_usage(std::ostream& out);
+
+// Result of reading the command line: either the arguments, or the usage text is due
+// (too few arguments), or an error line.
+struct ParsedArguments {
+  bool show_usage = false;
+  std::string error;  // empty unless an argument is unacceptable
+  Arguments arguments;
+};
+
+// Converts argv leniently (atoi/atof). Too few arguments, also when the line ends before
+// position 6+n, ask for the usage text; negative counts and a result capacity below 1
+// are errors.
+ParsedArguments parse_arguments(int argc, const char* const* argv);
+
+// Once the table is read: every right attribute must be a column of the table.
+// Throws InputError naming the argument otherwise.
+void check_right_attributes(const mining::MiSearch& s);
+
+}  // namespace pairmerge

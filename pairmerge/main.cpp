@@ -1,0 +1,47 @@
+// Entry point of pairmerge: reads the command line, runs the search, prints the time taken.
+#include <iostream>
+#include <new>
+
+#include "engine/input_error.h"
+#include "engine/mi_search.h"
+#include "engine/run_clock.h"
+#include "pairmerge/arguments.h"
+#include "pairmerge/run.h"
+#include "pairmerge/table_reader.h"
+
+int main(int argc, char** argv) {
+  const mining::ClockStamp start = mining::clock_now();
+  std::ios::sync_with_stdio(false);
+
+  const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(argc, argv);
+  if (parsed.show_usage) {
+    pairmerge::write_usage(std::cerr);
+    return 1;
+  }
+  if (!parsed.error.empty()) {
+    std::cerr << parsed.error << "\n";
+    return 1;
+  }
+  const pairmerge::Arguments& a = parsed.arguments;
+  try {
+    mining::MiSearch search(a.input_file, a.output_file, a.right_attributes,
+                            a.categorical_attributes, a.number_of_result,
+                            a.merging_threshold_text);
+    pairmerge::read_table(search);
+    pairmerge::check_right_attributes(search);
+    pairmerge::run_search(search);
+    const bool failed = search.run_failed;
+    search.release();
+    std::cout << "Time taken" << mining::elapsed_seconds(start, mining::clock_now());
+    std::cout.flush();
+    return failed ? 1 : 0;
+  } catch (const mining::InputError& error) {
+    std::cout.flush();
+    std::cerr << error.what() << "\n";
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "out of memory\n";
+    return 1;
+  }
+}

@@ -1,0 +1,121 @@
+// Reader of the weighted table.
+#include "pairmerge/table_reader.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "engine/c_conversions.h"
+#include "engine/input_error.h"
+#include "engine/mi_search.h"
+
+namespace pairmerge {
+
+namespace {
+
+// Totals at or above this lose integer precision as doubles.
+constexpr long long kTotalWeightLimit = 1LL << 53;
+
+std::string where(const std::string& file, long long line) {
+  return file + ": line " + std::to_string(line) + ": ";
+}
+
+int read_count(std::ifstream& in, const std::string& file, int line_number, const char* what) {
+  std::string line;
+  if (!std::getline(in, line)) {
+    throw mining::InputError(where(file, line_number) + "missing the " + what);
+  }
+  const std::optional<long long> value = mining::scan_leading_integer(line);
+  if (!value) {
+    throw mining::InputError(where(file, line_number) + "the " + what + " is not a number: \"" +
+                             line + "\"");
+  }
+  if (*value < 0) {
+    throw mining::InputError(where(file, line_number) + "the " + what + " is negative: " +
+                             std::to_string(*value));
+  }
+  if (*value > INT_MAX) {
+    throw mining::InputError(where(file, line_number) + "the " + what + " is too large: " +
+                             std::to_string(*value));
+  }
+  return static_cast<int>(*value);
+}
+
+bool is_blank(const std::string& line) {
+  for (char c : line) {
+    if (c != ' ' && c != '\t' && c != '\r' && c != '\v' && c != '\f') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void read_table(mining::MiSearch& s) {
+  std::ifstream in(s.input_file);
+  if (!in.is_open()) throw mining::InputError("Input file cannot be opened ");
+  const std::string& file = s.input_file;
+
+  mining::Table& t = s.table;
+  t.row_count = read_count(in, file, 1, "row count");
+  t.attribute_count = read_count(in, file, 2, "attribute count");
+
+  t.rows.clear();
+  t.weights.clear();
+  std::string line;
+  std::string token;
+  long long total = 0;
+  for (int r = 0; r < t.row_count; ++r) {
+    const long long line_number = r + 3LL;
+    if (!std::getline(in, line)) {
+      throw mining::InputError(file + ": the header announces " + std::to_string(t.row_count) +
+                               " rows but the file holds " + std::to_string(r));
+    }
+    // Only the blank separates; each token ends at a blank or the end of the line, and the
+    // next one starts one character after the blank.
+    std::size_t p = 0;
+    const auto next_token = [&]() {
+      token.clear();
+      while (p < line.size() && line[p] != ' ') token.push_back(line[p++]);
+      ++p;
+    };
+    std::vector<double> values(t.attribute_count);
+    for (int a = 0; a < t.attribute_count; ++a) {
+      next_token();
+      const double v = std::strtod(token.c_str(), nullptr);
+      if (!std::isfinite(v)) {
+        throw mining::InputError(where(file, line_number) + "column " + std::to_string(a + 1) +
+                                 ": value \"" + token + "\" is not a finite number");
+      }
+      values[a] = v;
+    }
+    next_token();
+    const int weight = mining::c_atoi(token);
+    if (weight < 0) {
+      throw mining::InputError(where(file, line_number) + "negative weight " +
+                               std::to_string(weight));
+    }
+    total += weight;
+    t.rows.push_back(std::move(values));
+    t.weights.push_back(weight);
+  }
+  long long line_number = t.row_count + 2LL;
+  while (std::getline(in, line)) {
+    ++line_number;
+    if (!is_blank(line)) {
+      throw mining::InputError(where(file, line_number) + "more rows than the " +
+                               std::to_string(t.row_count) + " the header announces");
+    }
+  }
+  if (total <= 0) {
+    throw mining::InputError(file + ": the total weight of the rows is 0; it must be positive");
+  }
+  if (total >= kTotalWeightLimit) {
+    throw mining::InputError(file + ": the total weight " + std::to_string(total) +
+                             " is too large (it must be below 2^53)");
+  }
+  t.total_weight = total;
+}
+
+}  // namespace pairmerge

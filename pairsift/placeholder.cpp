@@ -1,0 +1,1 @@
+// Transaction search of pairsift (not yet built).

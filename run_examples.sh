@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds both programs and runs them on the bundled example data; the reports land in
+# example-output/.
+set -euo pipefail
+root=$(cd "$(dirname "$0")" && pwd)
+"$root/tools/setup.sh" "$root/build" -DPAIRMINING_TESTS=OFF
+out="$root/example-output"
+mkdir -p "$out/pairmerge"
+cd "$out/pairmerge"
+echo "== pairmerge on the iris table (attribute 1 is the row number, read as the document)"
+"$root/build/pairmerge" ../../examples/iris_rowid.txt iris_out.txt 0.5 20 1 1 0 > console.txt
+tail -c 200 console.txt; echo
+echo "reports: $out/pairmerge (iris_out.txt, iris_outmerge.txt, recall.txt, mi.txt, opp_recall.txt; console in console.txt)"

@@ -1,0 +1,82 @@
+#include "pairmerge/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/input_error.h"
+#include "engine/mi_search.h"
+
+namespace {
+
+pairmerge::ParsedArguments parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "pairmerge");
+  return pairmerge::parse_arguments(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(PairmergeArguments, UsageTextIsExact) {
+  std::ostringstream out;
+  pairmerge::write_usage(out);
+  EXPECT_EQ(out.str(),
+            "Input format: \ninput_file \noutput_file \nMerging threshold \nnumber_of_result \n"
+            "number_of_right_attributes \nright_attribute_1, ..... , right_attribute_n \n"
+            "number_of_categorical_attributes\n"
+            "categorical_attribute_1, ...., categorical_attribute_m \n");
+}
+
+TEST(PairmergeArguments, ConvertsLenientlyAndIgnoresCategoricalNumbers) {
+  const auto parsed = parse({"data.txt", "out", "0.5", "10", "1", "7", "3", "12", "40", "41"});
+  ASSERT_FALSE(parsed.show_usage);
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_EQ(parsed.arguments.right_attributes, (std::vector<int>{7}));
+  EXPECT_EQ(parsed.arguments.categorical_attributes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(parsed.arguments.number_of_result, 10);
+  EXPECT_EQ(parsed.arguments.merging_threshold_text, "0.5");
+
+  const auto zero_right = parse({"d", "o", "x", "5", "0", "0"});
+  EXPECT_TRUE(zero_right.arguments.right_attributes.empty());
+  EXPECT_TRUE(zero_right.arguments.categorical_attributes.empty());
+
+  const auto lenient = parse({"d", "o", "t", "3abc", "1", "2x", "junk"});
+  EXPECT_EQ(lenient.arguments.number_of_result, 3);
+  EXPECT_EQ(lenient.arguments.right_attributes, (std::vector<int>{2}));
+  EXPECT_TRUE(lenient.arguments.categorical_attributes.empty());
+}
+
+TEST(PairmergeArguments, TooFewArgumentsAskForTheUsage) {
+  EXPECT_TRUE(parse({"d", "o", "0.5", "10", "1"}).show_usage);
+  EXPECT_TRUE(parse({"d", "o", "0.5", "10", "2", "3"}).show_usage);       // no categorical count
+  EXPECT_TRUE(parse({"d", "o", "0.5", "10", "2", "3", "4"}).show_usage);  // still no count
+  EXPECT_FALSE(parse({"d", "o", "0.5", "10", "2", "3", "4", "0"}).show_usage);
+}
+
+TEST(PairmergeArguments, RejectsNegativeCountsAndAnEmptyResultList) {
+  EXPECT_EQ(parse({"d", "o", "0.5", "10", "-1", "0"}).error,
+            "argument 5 (number_of_right_attributes): must not be negative, got -1");
+  EXPECT_EQ(parse({"d", "o", "0.5", "10", "1", "2", "-3"}).error,
+            "argument 7 (number_of_categorical_attributes): must not be negative, got -3");
+  EXPECT_EQ(parse({"d", "o", "0.5", "0", "1", "2", "0"}).error,
+            "argument 4 (number_of_result): must be at least 1, got 0");
+  EXPECT_EQ(parse({"d", "o", "0.5", "many", "1", "2", "0"}).error,
+            "argument 4 (number_of_result): must be at least 1, got many");
+}
+
+TEST(PairmergeArguments, RightAttributesMustBeColumnsOfTheTable) {
+  for (int bad : {-1, 3}) {
+    mining::MiSearch s("data.txt", "out", {1, bad}, {}, 1, "0");
+    s.table.attribute_count = 3;
+    try {
+      pairmerge::check_right_attributes(s);
+      ADD_FAILURE() << bad;
+    } catch (const mining::InputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "argument 7 (right attribute): " + std::to_string(bad) +
+                    " is not an attribute of data.txt, which has attributes 0 to 2");
+    }
+  }
+  mining::MiSearch fine("data.txt", "out", {2, 0}, {}, 1, "0");
+  fine.table.attribute_count = 3;
+  EXPECT_NO_THROW(pairmerge::check_right_attributes(fine));
+}

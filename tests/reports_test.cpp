@@ -1,0 +1,104 @@
+#include "engine/reports.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "engine/mi_search.h"
+#include "engine/report_names.h"
+#include "test_support.h"
+
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::WorkingDirectory;
+
+namespace {
+
+mining::ResultRecord example_record() {
+  mining::ResultRecord r;
+  r.allocate(1, 1);
+  r.x_size = 1;
+  r.y_size = 1;
+  r.x_attrs[0] = 2;
+  r.x_low[0] = 0.5;
+  r.x_high[0] = 1.5;
+  r.y_attrs[0] = 7;
+  r.y_low[0] = 3;
+  r.y_high[0] = 3;
+  r.mi = 0.25;
+  r.p = 0.1;
+  r.entropy = 1.5;
+  r.ratio = 1.0 / 6.0;
+  r.recall = 0.8;
+  r.allconf = 0.4;
+  r.opp_recall = 0.75;
+  return r;
+}
+
+mining::MiSearch search_with_results(const std::string& output_file, int count) {
+  mining::MiSearch s("in.txt", output_file, {1}, {}, 5, "0");
+  s.result_list.allocate(5, 1, 1);
+  for (int i = 0; i < count; ++i) s.result_list.results[i].copy_from(example_record());
+  s.result_list.result_count = count;
+  return s;
+}
+
+}  // namespace
+
+TEST(Reports, LineFormatHasDoubleTabsAfterRecallAndAllconf) {
+  std::ostringstream out;
+  mining::write_report_line(out, example_record());
+  EXPECT_EQ(out.str(),
+            "2:[0.5, 1.5] \t7:[3, 3] \tmi:0.25\t p:0.1\t entropy:1.5\t ratio:0.166667\t "
+            "recall:0.8\t\t allconf:0.4\t\t oppRecall:0.75\n");
+}
+
+TEST(Reports, FileNamesWithAndWithoutPrefix) {
+  const std::string zero = "0";
+  EXPECT_EQ(mining::main_report_name("out.txt", 0, nullptr), "out.txt");
+  EXPECT_EQ(mining::main_report_name("out.txt", 0, &zero), "0-0out.txt");
+  EXPECT_EQ(mining::main_report_name("results/out.txt", 0, &zero), "results/0-0out.txt");
+  EXPECT_EQ(mining::main_report_name("/tmp/a/out", 0, &zero), "/tmp/a/0-0out");
+  EXPECT_EQ(mining::merge_report_name("run1"), "run1merge.txt");
+  EXPECT_EQ(mining::class_file_name("data.txt"), "data.classes");
+  EXPECT_EQ(mining::class_file_name("my.data.txt"), "my.classes");
+  EXPECT_EQ(mining::class_file_name("../data/set.txt"), "../data/set.classes");
+  EXPECT_EQ(mining::class_file_name("data"), "data.classes");
+}
+
+TEST(Reports, WritesAllFourFilesAndReplacesThem) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  std::filesystem::create_directory("results");
+  mining::MiSearch s = search_with_results("results/out.txt", 2);
+  const std::string zero = "0";
+  mining::write_reports(s, &zero);
+  std::ostringstream line;
+  mining::write_report_line(line, example_record());
+  EXPECT_EQ(read_file("results/0-0out.txt"), line.str() + line.str());
+  EXPECT_EQ(read_file("recall.txt"), "0.8\n0.8\n");
+  EXPECT_EQ(read_file("mi.txt"), "0.25\n0.25\n");
+  EXPECT_EQ(read_file("opp_recall.txt"), "0.75\n0.75\n");
+  s.result_list.result_count = 0;
+  mining::write_reports(s, nullptr);
+  EXPECT_EQ(read_file("results/out.txt"), "");
+  EXPECT_EQ(read_file("mi.txt"), "");
+  EXPECT_EQ(read_file("results/0-0out.txt"), line.str() + line.str());
+  EXPECT_FALSE(s.run_failed);
+}
+
+TEST(Reports, UnwritableFileIsNamedAndTheOthersAreWritten) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  std::filesystem::create_directory("mi.txt");  // a directory cannot be opened as a file
+  mining::MiSearch s = search_with_results("missing_dir/out.txt", 1);
+  std::ostringstream errors;
+  s.errors = &errors;
+  mining::write_reports(s, nullptr);
+  EXPECT_TRUE(s.run_failed);
+  EXPECT_EQ(errors.str(),
+            "cannot write report file missing_dir/out.txt\ncannot write report file mi.txt\n");
+  EXPECT_EQ(read_file("recall.txt"), "0.8\n");
+  EXPECT_EQ(read_file("opp_recall.txt"), "0.75\n");
+}

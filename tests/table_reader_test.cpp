@@ -1,0 +1,116 @@
+#include "pairmerge/table_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input_error.h"
+#include "engine/mi_search.h"
+#include "test_support.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+mining::MiSearch read(const std::string& content) {
+  TempDir dir;
+  const std::string path = dir.write("data.txt", content);
+  mining::MiSearch s(path, "out", {}, {}, 1, "0");
+  pairmerge::read_table(s);
+  return s;
+}
+
+// The error message of reading this content, with the file's path cut to its name.
+std::string error_of(const std::string& content) {
+  TempDir dir;
+  const std::string path = dir.write("data.txt", content);
+  mining::MiSearch s(path, "out", {}, {}, 1, "0");
+  try {
+    pairmerge::read_table(s);
+  } catch (const mining::InputError& e) {
+    std::string message = e.what();
+    const std::string::size_type at = message.find(path);
+    if (at != std::string::npos) message.replace(at, path.size(), "data.txt");
+    return message;
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(TableReader, ReadsTheExampleTable) {
+  const mining::MiSearch s = read("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n");
+  EXPECT_EQ(s.table.row_count, 2);
+  EXPECT_EQ(s.table.attribute_count, 3);
+  EXPECT_EQ(s.table.rows[0], (std::vector<double>{0.5, 1, 17.25}));
+  EXPECT_EQ(s.table.rows[1], (std::vector<double>{0.75, 0, 2}));
+  EXPECT_EQ(s.table.weights, (std::vector<int>{3, 1}));
+  EXPECT_EQ(s.table.total_weight, 4);
+}
+
+TEST(TableReader, LenientTokenising) {
+  struct Case {
+    const char* line;
+    std::vector<double> values;
+    int weight;
+  };
+  const Case cases[] = {
+      {"0.5  1 2 3", {0.5, 0, 1}, 2},     // two blanks make an empty token
+      {" 1 2 3 4", {0, 1, 2}, 3},         // a leading blank makes attribute 0 zero
+      {"1\t2 5 6 1", {1, 5, 6}, 1},       // a tab belongs to its token
+      {"1 2 3", {1, 2, 3}, 0},            // a missing weight is 0
+      {"1 2", {1, 2, 0}, 0},              // short rows fill from the left
+      {"1 2 3 2.7 junk", {1, 2, 3}, 2},   // fractional weight keeps its integer part
+      {"a 1e1 -2 7\r", {0, 10, -2}, 7},   // text converts to 0, a carriage return is ignored
+  };
+  for (const Case& c : cases) {
+    const mining::MiSearch s = read(std::string("2\n3\n") + c.line + "\n9 9 9 1\n");
+    EXPECT_EQ(s.table.rows[0], c.values) << c.line;
+    EXPECT_EQ(s.table.weights[0], c.weight) << c.line;
+  }
+}
+
+TEST(TableReader, LineEndsAndEmptyRows) {
+  EXPECT_EQ(read("1\n2\n1 2 5").table.weights, (std::vector<int>{5}));
+  EXPECT_EQ(read("1\n2\n1 2 5\n").table.row_count, 1);
+  const mining::MiSearch s = read("3\n2\n1 2 5\n\n3 4 1\n");
+  EXPECT_EQ(s.table.rows[1], (std::vector<double>{0, 0}));
+  EXPECT_EQ(s.table.weights[1], 0);
+  EXPECT_EQ(s.table.total_weight, 6);
+  // Blank surplus lines are ignored.
+  EXPECT_EQ(read("1\n2\n1 2 5\n\n  \n").table.row_count, 1);
+}
+
+TEST(TableReader, RejectsMalformedTables) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"", "data.txt: line 1: missing the row count"},
+      {"rows\n2\n", "data.txt: line 1: the row count is not a number: \"rows\""},
+      {"-1\n2\n", "data.txt: line 1: the row count is negative: -1"},
+      {"1\nx\n1 2 3\n", "data.txt: line 2: the attribute count is not a number: \"x\""},
+      {"1\n-2\n", "data.txt: line 2: the attribute count is negative: -2"},
+      {"3\n2\n1 2 1\n", "data.txt: the header announces 3 rows but the file holds 1"},
+      {"1\n2\n1 2 1\n3 4 1\n", "data.txt: line 4: more rows than the 1 the header announces"},
+      {"1\n2\n1 nan 1\n", "data.txt: line 3: column 2: value \"nan\" is not a finite number"},
+      {"1\n2\ninf 2 1\n", "data.txt: line 3: column 1: value \"inf\" is not a finite number"},
+      {"2\n2\n1 2 1\n1 1e999 1\n",
+       "data.txt: line 4: column 2: value \"1e999\" is not a finite number"},
+      {"2\n2\n1 2 1\n1 2 -4\n", "data.txt: line 4: negative weight -4"},
+      {"1\n2\n1 2 0\n", "data.txt: the total weight of the rows is 0; it must be positive"},
+      {"0\n2\n", "data.txt: the total weight of the rows is 0; it must be positive"},
+  };
+  for (const auto& [content, message] : cases) EXPECT_EQ(error_of(content), message) << content;
+}
+
+TEST(TableReader, TotalWeightIsSummedIn64Bits) {
+  std::string content = "3\n1\n";
+  for (int i = 0; i < 3; ++i) content += "1 2000000000\n";
+  EXPECT_EQ(read(content).table.total_weight, 6000000000LL);
+}
+
+TEST(TableReader, MissingFile) {
+  mining::MiSearch s("/nonexistent/dir/data.txt", "out", {}, {}, 1, "0");
+  EXPECT_THROW(pairmerge::read_table(s), mining::InputError);
+  try {
+    pairmerge::read_table(s);
+  } catch (const mining::InputError& e) {
+    EXPECT_STREQ(e.what(), "Input file cannot be opened ");
+  }
+}

@@ -1,0 +1,117 @@
+#include "engine/value_domains.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "engine/mi_search.h"
+#include "test_support.h"
+
+using testing_support::dense_search;
+
+namespace {
+
+std::vector<int> gap_indices(const std::vector<mining::GapRecord>& gaps) {
+  std::vector<int> indices;
+  for (const auto& g : gaps) indices.push_back(g.index);
+  return indices;
+}
+
+}  // namespace
+
+TEST(ValueDomains, DenseColumnGivesGroupsNormalisedValuesAndGaps) {
+  mining::MiSearch s = dense_search({{3}, {1}, {3}, {2}}, {1, 1, 1, 1}, {});
+  mining::build_value_domains(s);
+  mining::normalise_domains(s);
+  mining::order_gaps(s);
+  const auto& d = s.domains;
+  EXPECT_EQ(d.distinct_count[0], 3);
+  EXPECT_EQ(d.distinct_values[0], (std::vector<double>{1, 2, 3}));
+  ASSERT_EQ(d.value_groups[0].size(), 3u);
+  EXPECT_EQ(d.value_groups[0][0].rows, (std::vector<int>{1}));
+  EXPECT_EQ(d.value_groups[0][1].rows, (std::vector<int>{3}));
+  EXPECT_EQ(d.value_groups[0][2].rows, (std::vector<int>{0, 2}));
+  EXPECT_EQ(d.value_groups[0][2].row_count, 2);
+  EXPECT_EQ(d.value_groups[0][2].value, 3.0);
+  EXPECT_EQ(d.row_value[0], (std::vector<int>{2, 0, 2, 1}));
+  EXPECT_EQ(d.normalised_values[0], (std::vector<double>{0, 0.5, 1}));
+  ASSERT_EQ(d.gap_order[0].size(), 2u);
+  EXPECT_EQ(gap_indices(d.gap_order[0]), (std::vector<int>{0, 1}));
+  EXPECT_EQ(d.gap_order[0][0].gap, 0.5);
+}
+
+TEST(ValueDomains, EqualGapsTakeTheQuicksortOrder) {
+  mining::MiSearch s = dense_search({{4}, {0}, {2}, {1}, {3}}, {1, 1, 1, 1, 1}, {});
+  mining::build_value_domains(s);
+  mining::normalise_domains(s);
+  mining::order_gaps(s);
+  EXPECT_EQ(s.domains.normalised_values[0], (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
+  EXPECT_EQ(gap_indices(s.domains.gap_order[0]), (std::vector<int>{1, 2, 0, 3}));
+}
+
+TEST(ValueDomains, QuicksortOrdersMixedGaps) {
+  std::vector<mining::GapRecord> gaps{{0.3, 0}, {0.1, 1}, {0.3, 2}, {0.2, 3}, {0.1, 4}, {0.05, 5}};
+  mining::sort_gaps(gaps, 0, 5);
+  for (std::size_t i = 1; i < gaps.size(); ++i) EXPECT_LE(gaps[i - 1].gap, gaps[i].gap);
+  // Worked by hand: the first partition pivots on index 2 and leaves index 0 last.
+  EXPECT_EQ(gap_indices(gaps), (std::vector<int>{5, 1, 4, 3, 2, 0}));
+}
+
+TEST(ValueDomains, ConstantColumnAndCategoricalAttributes) {
+  mining::MiSearch s = dense_search({{7, 1, 5, 1}, {7, 2, 6, 2}, {7, 3, 7, 3}}, {1, 1, 1}, {},
+                                    {0, 1, 2});
+  mining::build_value_domains(s);
+  mining::normalise_domains(s);
+  mining::order_gaps(s);
+  const auto& d = s.domains;
+  EXPECT_EQ(d.distinct_count[0], 1);
+  EXPECT_EQ(d.value_groups[0][0].rows, (std::vector<int>{0, 1, 2}));
+  EXPECT_TRUE(std::isnan(d.normalised_values[0][0]));
+  for (int a = 0; a < 3; ++a) EXPECT_TRUE(d.gap_order[a].empty()) << a;
+  EXPECT_EQ(d.gap_order[3].size(), 2u);
+}
+
+TEST(ValueDomains, GroupsPartitionTheRows) {
+  std::vector<std::vector<double>> rows;
+  unsigned seed = 12345;
+  for (int r = 0; r < 200; ++r) {
+    seed = seed * 1103515245u + 12345u;
+    rows.push_back({static_cast<double>((seed >> 16) % 13), static_cast<double>(r % 7) * 0.5});
+  }
+  mining::MiSearch s = dense_search(rows, std::vector<int>(200, 1), {});
+  mining::build_value_domains(s);
+  for (int a = 0; a < 2; ++a) {
+    std::vector<int> seen(200, 0);
+    const auto& values = s.domains.distinct_values[a];
+    for (std::size_t k = 1; k < values.size(); ++k) EXPECT_LT(values[k - 1], values[k]);
+    for (std::size_t k = 0; k < values.size(); ++k) {
+      const auto& group = s.domains.value_groups[a][k];
+      for (std::size_t i = 0; i < group.rows.size(); ++i) {
+        if (i > 0) {
+          EXPECT_LT(group.rows[i - 1], group.rows[i]);
+        }
+        EXPECT_EQ(rows[group.rows[i]][a], values[k]);
+        ++seen[group.rows[i]];
+      }
+    }
+    for (int r = 0; r < 200; ++r) EXPECT_EQ(seen[r], 1);
+  }
+}
+
+TEST(ValueDomains, TransactionFormListsPresentRowsAndCountsAbsentOnes) {
+  mining::SiftSettings settings;
+  mining::MiSearch s(settings);
+  s.table.row_count = 3;
+  s.table.attribute_count = 6;
+  s.table.rows = {{2, 2, 5}, {0}, {1, 5}};
+  mining::build_transaction_domains(s);
+  const auto& d = s.domains;
+  EXPECT_EQ(d.distinct_values[5], (std::vector<double>{0.0, 1.0}));
+  EXPECT_EQ(d.value_groups[5][1].rows, (std::vector<int>{0, 2}));
+  EXPECT_EQ(d.value_groups[5][0].row_count, 1);
+  EXPECT_EQ(d.value_groups[2][1].rows, (std::vector<int>{0}));
+  EXPECT_EQ(d.value_groups[2][0].row_count, 2);
+  EXPECT_EQ(d.value_groups[0][1].row_count, 0);
+  EXPECT_EQ(d.value_groups[0][0].row_count, 3);
+  EXPECT_TRUE(d.absent_rows_implicit);
+}
