@@ -1,0 +1,45 @@
+// Evaluation of the result clusters against the class labels of the documents, written to
+// the merge report.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pairmerge/result_clustering.h"
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairmerge {
+
+// A class label as read from the class file; values beyond the range of long long take its
+// nearest end.
+using ClassLabel = long long;
+
+// The class file as read: the label of document k is labels[k-1], from line k.
+struct ClassLabels {
+  enum class State { kRead, kCannotOpen, kCannotRead };
+  std::string file_name;
+  State state = State::kRead;
+  std::vector<ClassLabel> labels;  // empty unless state is kRead
+};
+
+// Reads the class file line by line. Each line is scanned like "%d %d": the first number is
+// skipped, the second is the label; a number a line does not give keeps its value from the
+// previous line, and both are 0 before the first line. A file that cannot be opened, or
+// fails while it is read, gives no labels and says which.
+ClassLabels read_class_labels(const std::string& file_name);
+
+// Writes the merge report of the clusters: one "docs:" line per live cluster with two or more
+// Y members (each document with its class, then the purity), the documents 1..D that no such
+// cluster holds, the purities, their average and the precision. D is the largest value of
+// attribute 1 of the table, at least 1.0 (1.0 for a table with fewer than two attributes).
+// The class file is named from input_file by class_file_name. A document without a usable
+// label (below 1, beyond the class file, in a class file that cannot be read, or with a
+// negative label) stops the report right before that document, with an error line naming
+// the document and the class file; a report that cannot be written is named too. Either
+// marks the run as failed.
+void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s);
+
+}  // namespace pairmerge
