@@ -108,6 +108,11 @@ void read_table(mining::MiSearch& s) {
                                std::to_string(t.row_count) + " the header announces");
     }
   }
+  check_total_weight(total, file);
+  t.total_weight = total;
+}
+
+void check_total_weight(long long total, const std::string& file) {
   if (total <= 0) {
     throw mining::InputError(file + ": the total weight of the rows is 0; it must be positive");
   }
@@ -115,7 +120,6 @@ void read_table(mining::MiSearch& s) {
     throw mining::InputError(file + ": the total weight " + std::to_string(total) +
                              " is too large (it must be below 2^53)");
   }
-  t.total_weight = total;
 }
 
 }  // namespace pairmerge

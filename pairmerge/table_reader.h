@@ -2,6 +2,8 @@
 // attribute values and the row's integer weight, separated by single blanks.
 #pragma once
 
+#include <string>
+
 namespace mining {
 struct MiSearch;
 }
@@ -12,5 +14,9 @@ namespace pairmerge {
 // Throws InputError for a file that cannot be opened ("Input file cannot be opened ") and
 // for a malformed table, naming the file and line.
 void read_table(mining::MiSearch& s);
+
+// The total weight must be positive and below 2^53, so that every sum of weights is exact as
+// a double. Throws InputError naming the file otherwise.
+void check_total_weight(long long total, const std::string& file);
 
 }  // namespace pairmerge

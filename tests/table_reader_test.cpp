@@ -103,6 +103,14 @@ TEST(TableReader, TotalWeightIsSummedIn64Bits) {
   std::string content = "3\n1\n";
   for (int i = 0; i < 3; ++i) content += "1 2000000000\n";
   EXPECT_EQ(read(content).table.total_weight, 6000000000LL);
+  EXPECT_NO_THROW(pairmerge::check_total_weight((1LL << 53) - 1, "data.txt"));
+  try {
+    pairmerge::check_total_weight(1LL << 53, "data.txt");
+    ADD_FAILURE();
+  } catch (const mining::InputError& e) {
+    EXPECT_STREQ(e.what(),
+                 "data.txt: the total weight 9007199254740992 is too large (it must be below 2^53)");
+  }
 }
 
 TEST(TableReader, MissingFile) {
