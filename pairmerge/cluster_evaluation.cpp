@@ -9,6 +9,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "engine/mi_search.h"
 #include "engine/report_names.h"
@@ -83,8 +84,8 @@ std::optional<std::string> label_problem(const ClassLabels& classes, MemberNumbe
   }
   if (d > count) {
     if (count == 0) return document + " has no class label: class file " + file + " is empty";
-    return document + " has no class label: class file " + file + " has labels for documents 1 to " +
-           std::to_string(count);
+    return document + " has no class label: class file " + file +
+           " has labels for documents 1 to " + std::to_string(count);
   }
   const ClassLabel label = classes.labels[static_cast<std::size_t>(d - 1)];
   if (label < 0) {
@@ -94,75 +95,92 @@ std::optional<std::string> label_problem(const ClassLabels& classes, MemberNumbe
   return std::nullopt;
 }
 
-// Running totals of the reported clusters.
-struct Tally {
-  std::vector<double> purities;
-  std::vector<int> majority_totals;  // per class rank
-  std::vector<int> minority_totals;  // per class rank
-};
-
-// Writes the "docs:" line of one cluster and adds it to the tally. On a document without a
-// usable label, stops right before writing it and returns the problem.
-std::optional<std::string> report_cluster(std::ostream& out, const MemberList& documents,
-                                          const ClassLabels& classes, const ClassIndex& index,
-                                          std::vector<char>& seen, double highest,
-                                          std::vector<int>& class_counts, Tally& tally) {
-  std::fill(class_counts.begin(), class_counts.end(), 0);
-  out << "docs:";
-  for (MemberNumber d : documents) {
-    if (std::optional<std::string> problem = label_problem(classes, d)) return problem;
-    const ClassLabel label = classes.labels[static_cast<std::size_t>(d - 1)];
-    out << d << "(" << label << "),";
-    // d lies within the class file here; documents above D have no seen flag.
-    if (static_cast<double>(d) <= highest) seen[static_cast<std::size_t>(d)] = 1;
-    ++class_counts[index.rank_of(label)];
+// The working data of one evaluation: the labels, the seen flags of the documents, the class
+// counts of the current cluster and the totals of the reported clusters.
+class Scoring {
+ public:
+  Scoring(const mining::Table& table, ClassLabels classes)
+      : highest_(highest_document(table)), classes_(std::move(classes)), index_(classes_.labels) {
+    class_counts_.assign(std::max<std::size_t>(index_.size(), 1), 0);
+    majority_totals_.assign(class_counts_.size(), 0);
+    minority_totals_.assign(class_counts_.size(), 0);
+    // Seen flags for documents 0..D; only documents with a label can be seen, so the flags
+    // stop at the last labelled document when D lies beyond it.
+    const std::size_t labelled = classes_.labels.size();
+    const std::size_t top = highest_ >= static_cast<double>(labelled)
+                                ? labelled
+                                : static_cast<std::size_t>(highest_);
+    seen_.assign(top + 1, 0);
   }
-  std::size_t majority = 0;  // the lowest class wins a tie
-  for (std::size_t k = 1; k < class_counts.size(); ++k) {
-    if (class_counts[k] > class_counts[majority]) majority = k;
-  }
-  const int t = class_counts[majority];
-  const auto s = static_cast<int>(documents.size());
-  const double purity = static_cast<double>(t) / static_cast<double>(s);
-  tally.purities.push_back(purity);
-  out << "purity:" << purity << "\n";
-  tally.majority_totals[majority] += t;
-  tally.minority_totals[majority] += s - t;
-  return std::nullopt;
-}
 
-// Writes the missed documents 1..D, the purities, their average and the precision.
-void report_summary(std::ostream& out, const std::vector<char>& seen, double highest,
-                    const Tally& tally) {
-  out << "missed doc:";
-  long long missing = 0;
-  for (long long j = 1;
-       static_cast<double>(j) <= highest && j < std::numeric_limits<long long>::max(); ++j) {
-    const bool was_seen = static_cast<std::size_t>(j) < seen.size() && seen[j] != 0;
-    if (!was_seen) {
-      out << j << " ";
-      ++missing;
+  // Writes the "docs:" line of one cluster and adds it to the totals. At a document without
+  // a usable label, stops right before writing it and returns the problem.
+  std::optional<std::string> report_cluster(std::ostream& out, const MemberList& documents) {
+    std::fill(class_counts_.begin(), class_counts_.end(), 0);
+    out << "docs:";
+    for (MemberNumber d : documents) {
+      if (std::optional<std::string> problem = label_problem(classes_, d)) return problem;
+      const ClassLabel label = classes_.labels[static_cast<std::size_t>(d - 1)];
+      out << d << "(" << label << "),";
+      // d has a label here, so it lies within the flags unless it lies above D.
+      if (static_cast<double>(d) <= highest_) seen_[static_cast<std::size_t>(d)] = 1;
+      ++class_counts_[index_.rank_of(label)];
     }
+    std::size_t majority = 0;  // the lowest class wins a tie
+    for (std::size_t k = 1; k < class_counts_.size(); ++k) {
+      if (class_counts_[k] > class_counts_[majority]) majority = k;
+    }
+    const long long t = class_counts_[majority];
+    const auto size = static_cast<long long>(documents.size());
+    const double purity = static_cast<double>(t) / static_cast<double>(size);
+    purities_.push_back(purity);
+    out << "purity:" << purity << "\n";
+    majority_totals_[majority] += t;
+    minority_totals_[majority] += size - t;
+    return std::nullopt;
   }
-  out << "\n";
-  out << "total missing:" << missing << "\n";
 
-  double purity_sum = 0.0;
-  for (double purity : tally.purities) {
-    out << purity << "\n";
-    purity_sum += purity;
+  // Writes the missed documents 1..D, the purities, their average and the precision.
+  void report_summary(std::ostream& out) const {
+    out << "missed doc:";
+    long long missing = 0;
+    for (long long j = 1;
+         static_cast<double>(j) <= highest_ && j < std::numeric_limits<long long>::max(); ++j) {
+      const bool seen = static_cast<std::size_t>(j) < seen_.size() && seen_[j] != 0;
+      if (!seen) {
+        out << j << " ";
+        ++missing;
+      }
+    }
+    out << "\n";
+    out << "total missing:" << missing << "\n";
+
+    double purity_sum = 0.0;
+    for (double purity : purities_) {
+      out << purity << "\n";
+      purity_sum += purity;
+    }
+    // With no reported cluster both quotients are 0/0, written as the stream writes it.
+    out << "avg cluster purity:" << purity_sum / static_cast<double>(purities_.size()) << "\n";
+    double majority_sum = 0.0;
+    double minority_sum = 0.0;
+    for (std::size_t k = 0; k < majority_totals_.size(); ++k) {
+      majority_sum += static_cast<double>(majority_totals_[k]);
+      minority_sum += static_cast<double>(minority_totals_[k]);
+    }
+    out << "precision: " << majority_sum / (majority_sum + minority_sum) << "\n";
   }
-  // With no reported cluster both quotients are 0/0 and are written as the stream writes it.
-  out << "avg cluster purity:" << purity_sum / static_cast<double>(tally.purities.size())
-      << "\n";
-  double majority_sum = 0.0;
-  double minority_sum = 0.0;
-  for (std::size_t k = 0; k < tally.majority_totals.size(); ++k) {
-    majority_sum += static_cast<double>(tally.majority_totals[k]);
-    minority_sum += static_cast<double>(tally.minority_totals[k]);
-  }
-  out << "precision: " << majority_sum / (majority_sum + minority_sum) << "\n";
-}
+
+ private:
+  double highest_;  // D
+  ClassLabels classes_;
+  ClassIndex index_;
+  std::vector<char> seen_;
+  std::vector<int> class_counts_;           // per class rank, current cluster
+  std::vector<double> purities_;            // per reported cluster, in report order
+  std::vector<long long> majority_totals_;  // per class rank
+  std::vector<long long> minority_totals_;  // per class rank
+};
 
 }  // namespace
 
@@ -190,28 +208,13 @@ ClassLabels read_class_labels(const std::string& file_name) {
 }
 
 void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s) {
-  const double highest = highest_document(s.table);
-  const ClassLabels classes = read_class_labels(mining::class_file_name(s.input_file));
-  const ClassIndex index(classes.labels);
-
-  std::vector<int> class_counts(std::max<std::size_t>(index.size(), 1), 0);
-  Tally tally;
-  tally.majority_totals.assign(class_counts.size(), 0);
-  tally.minority_totals.assign(class_counts.size(), 0);
-  // Seen flags for documents 0..D; only documents with a label can be seen, so the flags
-  // stop at the last labelled document when D lies beyond it.
-  const std::size_t flag_top = highest >= static_cast<double>(classes.labels.size())
-                                   ? classes.labels.size()
-                                   : static_cast<std::size_t>(highest);
-  std::vector<char> seen(flag_top + 1, 0);
-
+  Scoring scoring(s.table, read_class_labels(mining::class_file_name(s.input_file)));
   const std::string report_name = mining::merge_report_name(s.output_file);
   std::ofstream report(report_name, std::ios::out | std::ios::trunc);
   std::optional<std::string> problem;
   for (const ResultCluster& cluster : clusters) {
     if (cluster.merged_away || cluster.y_members.size() < 2) continue;
-    problem = report_cluster(report, cluster.y_members, classes, index, seen, highest,
-                             class_counts, tally);
+    problem = scoring.report_cluster(report, cluster.y_members);
     if (problem) break;
   }
   if (problem) {
@@ -219,7 +222,7 @@ void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch
     s.errors->flush();
     s.run_failed = true;
   } else {
-    report_summary(report, seen, highest, tally);
+    scoring.report_summary(report);
   }
 
   if (report.is_open()) report.close();
