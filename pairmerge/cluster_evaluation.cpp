@@ -65,8 +65,14 @@ class ClassIndex {
   std::vector<ClassLabel> classes_;
 };
 
-// Why document d has no usable label, or nothing when it has one.
-std::optional<std::string> label_problem(const ClassLabels& classes, MemberNumber d) {
+// True when document d has a line in the class file and its label is not negative.
+bool has_usable_label(const ClassLabels& classes, MemberNumber d) {
+  return d >= 1 && static_cast<std::size_t>(d) <= classes.labels.size() &&
+         classes.labels[static_cast<std::size_t>(d - 1)] >= 0;
+}
+
+// Why document d has no usable label.
+std::string label_problem(const ClassLabels& classes, MemberNumber d) {
   const std::string document = "document " + std::to_string(d);
   const std::string& file = classes.file_name;
   switch (classes.state) {
@@ -77,22 +83,19 @@ std::optional<std::string> label_problem(const ClassLabels& classes, MemberNumbe
     case ClassLabels::State::kRead:
       break;
   }
-  const auto count = static_cast<MemberNumber>(classes.labels.size());
+  const std::size_t count = classes.labels.size();
   if (d < 1) {
     return document + " has no class label in class file " + file +
            ": documents are numbered from 1";
   }
-  if (d > count) {
+  if (static_cast<std::size_t>(d) > count) {
     if (count == 0) return document + " has no class label: class file " + file + " is empty";
     return document + " has no class label: class file " + file +
            " has labels for documents 1 to " + std::to_string(count);
   }
-  const ClassLabel label = classes.labels[static_cast<std::size_t>(d - 1)];
-  if (label < 0) {
-    return document + " has the negative class label " + std::to_string(label) +
-           " in class file " + file + " line " + std::to_string(d);
-  }
-  return std::nullopt;
+  return document + " has the negative class label " +
+         std::to_string(classes.labels[static_cast<std::size_t>(d - 1)]) + " in class file " +
+         file + " line " + std::to_string(d);
 }
 
 // The working data of one evaluation: the labels, the seen flags of the documents, the class
@@ -119,7 +122,7 @@ class Scoring {
     std::fill(class_counts_.begin(), class_counts_.end(), 0);
     out << "docs:";
     for (MemberNumber d : documents) {
-      if (std::optional<std::string> problem = label_problem(classes_, d)) return problem;
+      if (!has_usable_label(classes_, d)) return label_problem(classes_, d);
       const ClassLabel label = classes_.labels[static_cast<std::size_t>(d - 1)];
       out << d << "(" << label << "),";
       // d has a label here, so it lies within the flags unless it lies above D.
