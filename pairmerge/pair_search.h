@@ -1,14 +1,32 @@
 // Depth-first enumeration of every pair of a non-empty X set and a non-empty Y set.
 #pragma once
 
+#include <iosfwd>
+#include <vector>
+
+#include "pairmerge/interval_merging.h"
+
 namespace mining {
 struct MiSearch;
 }
 
 namespace pairmerge {
 
-// Evaluates every pair, printing progress every 1000 pairs and rewriting the reports while
-// the best result rises above the report threshold.
-void search_pairs(mining::MiSearch& s);
+// Evaluated pairs between two progress reports.
+inline constexpr int kProgressStep = 1000;
+// Rise of the report threshold after each rewrite of the reports during the search.
+inline constexpr double kReportThresholdStep = 0.001;
+// Prefix text of the main report rewritten during the search.
+inline constexpr const char* kSearchReportPrefix = "0";
+
+// Evaluates every pair, each reached along one path: an X set grows only while the Y set
+// holds one attribute, then the Y set grows. Every 1000th pair prints the pair and the
+// count; while the best result lies above report_threshold, the reports are rewritten under
+// the search prefix, the threshold rises by 0.001 and the pair is printed as valid.
+void search_pairs(mining::MiSearch& s, PairStrategy strategy = {});
+
+// Writes the label, a tab, each of the first count numbers followed by a blank, and a line
+// end, then flushes.
+void print_set(std::ostream& out, const char* label, const std::vector<int>& set, int count);
 
 }  // namespace pairmerge

@@ -1,0 +1,106 @@
+// The pairmerge form of offering a cell, and the shortcut for a cell offered again.
+#include "engine/cell_offer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "engine/mi_search.h"
+
+namespace mining {
+
+namespace {
+
+// Fills one side of the candidate for row r; false when the side reaches kExcludedValue.
+bool fill_side(const MiSearch& s, int r, const std::vector<int>& saved, std::vector<int>& attrs,
+               std::vector<double>& low, std::vector<double>& high) {
+  for (int i = 1; i <= saved[0]; ++i) {
+    const int a = saved[i];
+    const std::vector<IntervalRows>& entries = s.intervals.interval_rows[a];
+    const std::vector<int>* list = entries[s.cell.current_group[a]].rows.get();
+    double lo = s.table.rows[r][a];
+    double hi = lo;
+    for (int j = 0; j < s.domains.distinct_count[a]; ++j) {
+      if (entries[j].rows.get() != list) continue;
+      lo = std::min(lo, s.domains.distinct_values[a][j]);
+      hi = std::max(hi, s.domains.distinct_values[a][j]);
+    }
+    if (hi == kExcludedValue) return false;
+    attrs[i - 1] = a;
+    low[i - 1] = lo;
+    high[i - 1] = hi;
+  }
+  return true;
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool same_side(int size, const std::vector<int>& attrs_a, const std::vector<double>& low_a,
+               const std::vector<double>& high_a, const std::vector<int>& attrs_b,
+               const std::vector<double>& low_b, const std::vector<double>& high_b) {
+  for (int i = 0; i < size; ++i) {
+    if (attrs_a[i] != attrs_b[i] || !same_bits(low_a[i], low_b[i]) ||
+        !same_bits(high_a[i], high_b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_twin(const ResultRecord& e, const ResultRecord& c, const Measures& m) {
+  return e.x_size == c.x_size && e.y_size == c.y_size && same_bits(e.mi, m.current_mi) &&
+         same_bits(e.ratio, m.current_ratio) && same_bits(e.entropy, m.current_entropy) &&
+         same_bits(e.recall, m.current_recall) && same_bits(e.opp_recall, m.current_opp_recall) &&
+         same_bits(e.allconf, m.current_allconf) && same_bits(e.p, m.current_p) &&
+         same_side(c.x_size, e.x_attrs, e.x_low, e.x_high, c.x_attrs, c.x_low, c.x_high) &&
+         same_side(c.y_size, e.y_attrs, e.y_low, e.y_high, c.y_attrs, c.y_low, c.y_high);
+}
+
+}  // namespace
+
+void offer_result(MiSearch& s, int r) {
+  ResultList& list = s.result_list;
+  ResultRecord& c = list.candidate;
+  c.x_size = 0;
+  c.y_size = 0;
+  if (!list.admits(s.measures.current_mi)) return;
+  const std::vector<int>& saved_x = s.pair.saved_x[0];
+  const std::vector<int>& saved_y = s.pair.saved_y[0];
+  if (!fill_side(s, r, saved_x, c.x_attrs, c.x_low, c.x_high)) return;
+  c.x_size = saved_x[0];
+  if (!fill_side(s, r, saved_y, c.y_attrs, c.y_low, c.y_high)) return;
+  c.y_size = saved_y[0];
+  list.offer_candidate(s.measures);
+}
+
+bool reoffer_stored_twin(ResultList& list, const Measures& m) {
+  const double mi = m.current_mi;
+  std::vector<ResultRecord>& results = list.results;
+  // The list is ordered by non-increasing mi: [first, end) holds the entries of equal mi.
+  const auto begin = results.begin();
+  const auto stored_end = begin + list.result_count;
+  const auto first = std::partition_point(begin, stored_end,
+                                          [mi](const ResultRecord& e) { return e.mi > mi; });
+  const auto end = std::partition_point(first, stored_end,
+                                        [mi](const ResultRecord& e) { return e.mi >= mi; });
+  for (auto it = first; it != end; ++it) {
+    if (!is_twin(*it, list.candidate, m)) continue;
+    // Move the twin behind the other entries of its mi, copying contents as the list does.
+    for (auto next = it + 1; next != end; ++next) (next - 1)->copy_from(*next);
+    (end - 1)->copy_from(list.candidate);
+    ResultRecord& moved = *(end - 1);
+    moved.mi = m.current_mi;
+    moved.ratio = m.current_ratio;
+    moved.entropy = m.current_entropy;
+    moved.recall = m.current_recall;
+    moved.opp_recall = m.current_opp_recall;
+    moved.allconf = m.current_allconf;
+    moved.p = m.current_p;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace mining

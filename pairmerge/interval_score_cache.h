@@ -1,0 +1,36 @@
+// Scores of interval states kept up to date merge by merge: each interval's term p log2 p is
+// computed when the interval forms, and a score re-sums the stored terms in the order and
+// with the additions of the full computation, so the two give the same doubles.
+#pragma once
+
+#include <vector>
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairmerge {
+
+// p log2 p of an interval of c rows out of n (p = c / n).
+double interval_term(int c, double n);
+
+class IntervalScoreCache {
+ public:
+  // Takes the state that reset_intervals leaves: every value of the saved pair's attributes
+  // is an interval of its own.
+  void start(const mining::MiSearch& s);
+  // Takes note that values index and index + 1 of attribute a were joined.
+  void merged(const mining::MiSearch& s, int a, int index);
+  // interval_score of the set, from the stored terms.
+  double score(const mining::MiSearch& s, const std::vector<int>& set) const;
+
+ private:
+  void start_attribute(const mining::MiSearch& s, int a);
+
+  // Per attribute, per value; meaningful for interval heads only.
+  std::vector<std::vector<int>> count_;
+  std::vector<std::vector<double>> term_;
+  std::vector<std::vector<int>> next_head_;  // the next interval's head, -1 after the last
+};
+
+}  // namespace pairmerge
