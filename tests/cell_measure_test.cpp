@@ -126,6 +126,23 @@ TEST(ChainSum, TermsInChainOrderWithTheirMarkers) {
   }
 }
 
+TEST(ChainSum, DoublingEveryWeightLeavesEveryScoreUnchanged) {
+  std::vector<int> doubled;
+  for (int w : kWeights) doubled.push_back(2 * w);
+  mining::MiSearch once = measured_pair(kRows, kWeights, {3, 4}, {0, 1, 2}, {3, 4});
+  mining::MiSearch twice = measured_pair(kRows, doubled, {3, 4}, {0, 1, 2}, {3, 4});
+  for (mining::MiSearch* s : {&once, &twice}) {
+    std::ostringstream console;
+    s->console = &console;
+    mining::measure_rows(*s);
+  }
+  ASSERT_EQ(once.result_list.result_count, twice.result_list.result_count);
+  for (int i = 0; i < once.result_list.result_count; ++i) {
+    EXPECT_EQ(once.result_list.results[i].mi, twice.result_list.results[i].mi) << i;
+    EXPECT_EQ(once.result_list.results[i].p, twice.result_list.results[i].p) << i;
+  }
+}
+
 TEST(CellMeasures, QuotientsOfTheCellWeights) {
   mining::Measures m;
   m.current_mi = 0.2;
