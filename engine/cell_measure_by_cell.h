@@ -37,6 +37,8 @@ struct CellTally {
 
 // measure_rows, cell by cell: for the saved pair on the built interval row lists, writes
 // the "row:" marks and the markers of every row and offers every row's cell in row order.
+// Leaves the last row's measures in s.measures; the row-by-row work fields (gathered lists,
+// prefixes, current_group) are not used.
 void measure_rows_by_cell(MiSearch& s, CellTally& tally);
 
 }  // namespace mining

@@ -168,6 +168,11 @@ double balance(mining::MiSearch& s, Scoring& scoring, BalanceRecord* record) {
 
 }  // namespace
 
+double balance_pair(mining::MiSearch& s, IntervalScoreCache& cache, BalanceRecord& record) {
+  CachedScoring scoring{cache};
+  return balance(s, scoring, &record);
+}
+
 double balance_pair_plain(mining::MiSearch& s, BalanceRecord* record) {
   FullScoring scoring;
   return balance(s, scoring, record);
@@ -219,11 +224,9 @@ void restore_recorded(mining::MiSearch& s, const BalanceRecord& record) {
 
 void PairEvaluator::evaluate(mining::MiSearch& s) {
   if (strategy_.plain_merging) {
-    FullScoring scoring;
-    restore_plain(s, balance(s, scoring, nullptr));
+    restore_plain(s, balance_pair_plain(s, nullptr));
   } else {
-    CachedScoring scoring{cache_};
-    balance(s, scoring, &record_);
+    balance_pair(s, cache_, record_);
     restore_recorded(s, record_);
   }
   build_interval_rows(s);

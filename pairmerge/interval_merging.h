@@ -79,9 +79,13 @@ class PairEvaluator {
   mining::CellTally tally_;
 };
 
-// The balancing search from reset_intervals on, with full rescoring after every merge.
-// Leaves the state where the search ended and returns the smallest recorded difference.
-// When record is given, the merges and checkpoints are written into it.
+// The balancing search from reset_intervals on: while one side scores higher, that side
+// gives up its closest neighbouring values until it no longer does, the sides alternating;
+// the difference is recorded after every run when both scores are positive. Leaves the
+// state where the search ended and returns the smallest recorded difference (the starting
+// difference when none is smaller). The merges and checkpoints go into the record.
+double balance_pair(mining::MiSearch& s, IntervalScoreCache& cache, BalanceRecord& record);
+// The same search with every score recomputed in full; the record is optional.
 double balance_pair_plain(mining::MiSearch& s, BalanceRecord* record);
 
 // Brings the interval state to the measured one after a search that found best: the current
