@@ -46,6 +46,7 @@ done
 for name in classic3 cstr; do
   if [ -f "$data_dir/$name.txt" ]; then
     cp "$data_dir/$name.txt" "$work/"
+    [ -f "$data_dir/$name.classes" ] && cp "$data_dir/$name.classes" "$work/"
     echo "$name.txt (document right, term categorical):" \
       "$(median_seconds "$runs" "$binary" "$name.txt" out 0.5 100 1 1 1 0) s"
   fi
