@@ -8,6 +8,6 @@ out="$root/example-output"
 mkdir -p "$out/pairmerge"
 cd "$out/pairmerge"
 echo "== pairmerge on the iris table (attribute 1 is the row number, read as the document)"
-"$root/build/pairmerge" ../../examples/iris_rowid.txt iris_out.txt 0.5 20 1 1 0 > console.txt
+"$root/build/pairmerge" ../../examples/iris_rowid.txt iris_out 0.5 20 1 1 0 > console.txt
 tail -c 200 console.txt; echo
-echo "reports: $out/pairmerge (iris_out.txt, iris_outmerge.txt, recall.txt, mi.txt, opp_recall.txt; console in console.txt)"
+echo "reports: $out/pairmerge (iris_out, iris_outmerge.txt, recall.txt, mi.txt, opp_recall.txt; console in console.txt)"
