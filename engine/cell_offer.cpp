@@ -90,14 +90,7 @@ bool reoffer_stored_twin(ResultList& list, const Measures& m) {
     // Move the twin behind the other entries of its mi, copying contents as the list does.
     for (auto next = it + 1; next != end; ++next) (next - 1)->copy_from(*next);
     (end - 1)->copy_from(list.candidate);
-    ResultRecord& moved = *(end - 1);
-    moved.mi = m.current_mi;
-    moved.ratio = m.current_ratio;
-    moved.entropy = m.current_entropy;
-    moved.recall = m.current_recall;
-    moved.opp_recall = m.current_opp_recall;
-    moved.allconf = m.current_allconf;
-    moved.p = m.current_p;
+    (end - 1)->set_measures(m);
     return true;
   }
   return false;

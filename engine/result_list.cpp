@@ -34,6 +34,16 @@ void ResultRecord::copy_from(const ResultRecord& other) {
   p = other.p;
 }
 
+void ResultRecord::set_measures(const Measures& m) {
+  mi = m.current_mi;
+  ratio = m.current_ratio;
+  entropy = m.current_entropy;
+  recall = m.current_recall;
+  opp_recall = m.current_opp_recall;
+  allconf = m.current_allconf;
+  p = m.current_p;
+}
+
 namespace {
 
 // True when every attribute of the inner list occurs in the outer list (ascending lists).
@@ -146,13 +156,7 @@ void ResultList::offer_candidate(const Measures& m) {
   }
   ResultRecord& entry = results[q];
   entry.copy_from(candidate);
-  entry.mi = m.current_mi;
-  entry.ratio = m.current_ratio;
-  entry.entropy = m.current_entropy;
-  entry.recall = m.current_recall;
-  entry.opp_recall = m.current_opp_recall;
-  entry.allconf = m.current_allconf;
-  entry.p = m.current_p;
+  entry.set_measures(m);
   if (result_count < number_of_result) ++result_count;
 }
 

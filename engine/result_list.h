@@ -41,6 +41,8 @@ struct ResultRecord {
   void allocate(int left_capacity, int right_capacity);
   // Copies the sizes, the used part of the six lists and the measures of other.
   void copy_from(const ResultRecord& other);
+  // Takes the seven measures from the candidate's source fields.
+  void set_measures(const Measures& m);
   // True when this record covers other: every attribute of other is one of ours and
   // our interval contains other's on each of them (ascending attribute lists).
   bool covers(const ResultRecord& other) const;
