@@ -77,8 +77,7 @@ double chain_term(MiSearch& s) {
   // The condition: every list of both prefixes but the last of each.
   std::vector<int> condition;
   bool started = false;
-  for (int i = 0; i + 1 < a; ++i) {
-    const std::vector<int>& list = *c.x_cell_rows[c.x_prefix[i]];
+  const auto restrict_to = [&](const std::vector<int>& list) {
     if (!started) {
       condition = list;
       started = true;
@@ -86,17 +85,9 @@ double chain_term(MiSearch& s) {
       intersect_rows(condition, list, scratch);
       condition.swap(scratch);
     }
-  }
-  for (int j = 0; j + 1 < b; ++j) {
-    const std::vector<int>& list = *c.y_cell_rows[c.y_prefix[j]];
-    if (!started) {
-      condition = list;
-      started = true;
-    } else {
-      intersect_rows(condition, list, scratch);
-      condition.swap(scratch);
-    }
-  }
+  };
+  for (int i = 0; i + 1 < a; ++i) restrict_to(*c.x_cell_rows[c.x_prefix[i]]);
+  for (int j = 0; j + 1 < b; ++j) restrict_to(*c.y_cell_rows[c.y_prefix[j]]);
   std::vector<int> xc;
   std::vector<int> yc;
   std::vector<int> xyc;
