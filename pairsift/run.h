@@ -1,0 +1,20 @@
+// The run of pairsift once its transactions are read: set-up, pairwise information,
+// set extension, merge report and the final reports.
+#pragma once
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairsift {
+
+// Partitions the attributes by the left count, builds the transaction value domains (with
+// their normalisation and gap order) and the row bitsets, then writes
+// "calculate pairwise mi", computes the pairwise information and allocates the search state.
+void set_up_search(mining::MiSearch& s);
+
+// set_up_search, then "Start extend", the set extension, the merge report and the report
+// files under the plain output name.
+void run_search(mining::MiSearch& s);
+
+}  // namespace pairsift
