@@ -1,53 +1,13 @@
 // Membership tests and restrictions of row lists by transaction attributes.
 #include "pairsift/row_sets.h"
 
-#include <algorithm>
-#include <cstddef>
-
 namespace pairsift {
 
 namespace {
 
-// One bitset is worth keeping when it is no larger than the row list: N / 8 bytes against
+// A bitset is worth keeping when it is no larger than the row list: N / 8 bytes against
 // four bytes per present row.
 constexpr long long kBitsetDensityDivisor = 32;
-
-// Answers "is row q in the ascending list?" for ascending queries q, moving a cursor forward
-// by galloping, so a short query list against a long row list costs about
-// (queries) * log(list length / queries).
-class AscendingProbe {
- public:
-  explicit AscendingProbe(const std::vector<int>& list) : list_(list) {}
-
-  bool contains(int q) {
-    const std::size_t n = list_.size();
-    if (pos_ >= n) return false;
-    if (list_[pos_] >= q) return list_[pos_] == q;
-    // list_[pos_] < q: widen a step until it reaches q or the end, then search inside.
-    std::size_t step = 1;
-    std::size_t low = pos_;
-    std::size_t high = pos_ + step;
-    while (high < n && list_[high] < q) {
-      low = high;
-      step *= 2;
-      high = low + step;
-    }
-    if (high > n) high = n;
-    pos_ = static_cast<std::size_t>(
-        std::lower_bound(list_.begin() + static_cast<std::ptrdiff_t>(low + 1),
-                         list_.begin() + static_cast<std::ptrdiff_t>(high), q) -
-        list_.begin());
-    return pos_ < n && list_[pos_] == q;
-  }
-
- private:
-  const std::vector<int>& list_;
-  std::size_t pos_ = 0;
-};
-
-inline bool bit_set(const std::vector<std::uint64_t>& bits, int row) {
-  return (bits[static_cast<std::size_t>(row) >> 6] >> (row & 63)) & 1U;
-}
 
 }  // namespace
 
@@ -67,19 +27,12 @@ void build_row_bitsets(mining::MiSearch& s) {
   }
 }
 
-void keep_present(const mining::MiSearch& s, const std::vector<int>& rows, int a,
+void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
                   std::vector<int>& out) {
   out.clear();
-  const std::vector<std::uint64_t>& bits = s.sift.present_bits[a];
-  if (!bits.empty()) {
-    for (int r : rows) {
-      if (bit_set(bits, r)) out.push_back(r);
-    }
-    return;
-  }
-  AscendingProbe probe(present_rows(s, a));
+  PresenceTest present(s, a);
   for (int r : rows) {
-    if (probe.contains(r)) out.push_back(r);
+    if (present(r)) out.push_back(r);
   }
 }
 
@@ -91,28 +44,32 @@ void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>
   }
 }
 
-void split_by_presence(const mining::MiSearch& s, const std::vector<int>& rows, int a,
-                       std::vector<int>& absent, std::vector<int>& present) {
-  absent.clear();
-  present.clear();
-  const std::vector<std::uint64_t>& bits = s.sift.present_bits[a];
-  if (!bits.empty()) {
-    for (int r : rows) (bit_set(bits, r) ? present : absent).push_back(r);
-    return;
+int append_split_by_presence(const mining::MiSearch& s, std::span<const int> rows, int a,
+                             std::vector<int>& out) {
+  const std::size_t start = out.size();
+  out.resize(start + rows.size());
+  int* absent = out.data() + start;
+  int* present_end = out.data() + start + rows.size();
+  // Absent rows fill the front in order; present rows fill the back from the end, so they
+  // come out reversed and are turned round afterwards.
+  PresenceTest present(s, a);
+  int absent_count = 0;
+  int* back = present_end;
+  for (int r : rows) {
+    if (present(r)) {
+      *--back = r;
+    } else {
+      absent[absent_count++] = r;
+    }
   }
-  AscendingProbe probe(present_rows(s, a));
-  for (int r : rows) (probe.contains(r) ? present : absent).push_back(r);
+  std::reverse(back, present_end);
+  return absent_count;
 }
 
-int count_present(const mining::MiSearch& s, const std::vector<int>& rows, int a) {
+int count_present(const mining::MiSearch& s, std::span<const int> rows, int a) {
   int count = 0;
-  const std::vector<std::uint64_t>& bits = s.sift.present_bits[a];
-  if (!bits.empty()) {
-    for (int r : rows) count += static_cast<int>(bit_set(bits, r));
-    return count;
-  }
-  AscendingProbe probe(present_rows(s, a));
-  for (int r : rows) count += static_cast<int>(probe.contains(r));
+  PresenceTest present(s, a);
+  for (int r : rows) count += static_cast<int>(present(r));
   return count;
 }
 
@@ -131,17 +88,6 @@ void merge_intersection(const std::vector<int>& a, const std::vector<int>& b,
       ++i;
       ++j;
     }
-  }
-}
-
-void merge_difference(const std::vector<int>& a, const std::vector<int>& b,
-                      std::vector<int>& out) {
-  out.clear();
-  std::size_t j = 0;
-  for (int r : a) {
-    while (j < b.size() && b[j] < r) ++j;
-    if (j < b.size() && b[j] == r) continue;
-    out.push_back(r);
   }
 }
 

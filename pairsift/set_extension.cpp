@@ -39,12 +39,12 @@ bool accept_extension(mining::MiSearch& s, double a, double b) {
 
 namespace {
 
-// The rows of one set pair: where every attribute of both sides is present (the pair's
-// rows), of the X side alone, and of the Y side alone.
+// The rows of one set pair: the rows where every attribute of both sides is present, and
+// the numbers of rows where every attribute of the X side (Y side) is present.
 struct PairRows {
   const std::vector<int>* joint;
-  const std::vector<int>* x_side;
-  const std::vector<int>* y_side;
+  int x_side;
+  int y_side;
 };
 
 class Extension {
@@ -75,7 +75,7 @@ class Extension {
         intersect_present(s_, x, y, rows);
         if (rows.empty()) continue;
         pair.y_set[pair.y_size++] = y;
-        extend(i, j, kStartingPair, PairRows{&rows, &present_rows(s_, x), &present_rows(s_, y)},
+        extend(i, j, kStartingPair, PairRows{&rows, present_count(s_, x), present_count(s_, y)},
                0.0, 0);
         --pair.y_size;
       }
@@ -88,7 +88,6 @@ class Extension {
   struct Level {
     std::vector<int> candidates;
     std::vector<int> joint;
-    std::vector<int> side;
   };
 
   Level& level(int depth) {
@@ -96,17 +95,18 @@ class Extension {
     return levels_[depth];
   }
 
-  void extend(int xi, int yj, int kind, const PairRows& rows, double acc, int depth) {
+  void extend(int xi, int yj, int kind, PairRows rows, double acc, int depth) {
     mining::PairState& pair = s_.pair;
     mining::Measures& m = s_.measures;
     m.current_mi = 0.0;
     set_increment(s_, kind, scratch_);
+    if (kind == kXStep) rows.x_side = scratch_.extended_rows;
+    if (kind == kYStep) rows.y_side = scratch_.extended_rows;
     if (!accept_extension(s_, m.current_mi, acc)) return;
     const double grown_acc = acc + m.current_mi;
     s_.save_pair();
-    set_pair_measures(m, static_cast<int>(rows.joint->size()),
-                      static_cast<int>(rows.x_side->size()),
-                      static_cast<int>(rows.y_side->size()), s_.table.row_count);
+    set_pair_measures(m, static_cast<int>(rows.joint->size()), rows.x_side, rows.y_side,
+                      s_.table.row_count);
     offer_result(s_);
     const double increment = m.current_mi;
     if (!(increment > 0)) return;
@@ -119,9 +119,8 @@ class Extension {
       const int y = p.right_attributes[j];
       keep_present(s_, *rows.joint, y, next.joint);
       if (next.joint.empty()) continue;
-      keep_present(s_, *rows.y_side, y, next.side);
       pair.y_set[pair.y_size++] = y;
-      extend(xi, j, kYStep, PairRows{&next.joint, rows.x_side, &next.side}, grown_acc,
+      extend(xi, j, kYStep, PairRows{&next.joint, rows.x_side, 0}, grown_acc,
              depth + 1);
       --pair.y_size;
     }
@@ -131,9 +130,8 @@ class Extension {
       const int x = p.left_attributes[i];
       keep_present(s_, *rows.joint, x, next.joint);
       if (next.joint.empty()) continue;
-      keep_present(s_, *rows.x_side, x, next.side);
       pair.x_set[pair.x_size++] = x;
-      extend(i, yj, kXStep, PairRows{&next.joint, &next.side, rows.y_side}, grown_acc,
+      extend(i, yj, kXStep, PairRows{&next.joint, 0, rows.y_side}, grown_acc,
              depth + 1);
       --pair.x_size;
     }
