@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace mining {
@@ -27,6 +28,12 @@ struct SiftState {
   // Present rows of the attributes frequent enough that a bitset of all rows takes no more
   // room than their row list; empty for every other attribute. Bit r of word r / 64 is row r.
   std::vector<std::vector<std::uint64_t>> present_bits;
+  // Count with the plain strategy (merge-intersections of row lists only): the reference the
+  // tests compare the fast counts against. Every count, and so every output, is the same.
+  bool plain_counts = false;
+  // When set (by tests), receives every set pair the search values, X side and Y side in
+  // the order added, in the order of the search.
+  std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;
 
   void release();
 };

@@ -50,10 +50,13 @@ void compute_pairwise_mi(mining::MiSearch& s) {
     console << "x:" << x << "\n";
 
     std::fill(joint.begin(), joint.end(), 0);
-    for (int r : present_rows(s, x)) {
-      const std::vector<double>& row = s.table.rows[r];
-      const auto first = std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
-      for (auto it = first; it != row.end(); ++it) ++joint[static_cast<int>(*it) - n];
+    if (!sift.plain_counts) {
+      for (int r : present_rows(s, x)) {
+        const std::vector<double>& row = s.table.rows[r];
+        const auto first =
+            std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
+        for (auto it = first; it != row.end(); ++it) ++joint[static_cast<int>(*it) - n];
+      }
     }
 
     const int count_x = present_count(s, x);
@@ -61,7 +64,8 @@ void compute_pairwise_mi(mining::MiSearch& s) {
       const int y = p.right_attributes[j];
       const int count_y = present_count(s, y);
       if (count_x == 0 || count_y == 0) continue;
-      const double v = pairwise_value(joint[j], rows, count_x, count_y);
+      const double v = sift.plain_counts ? pair_term(s, x, y)
+                                         : pairwise_value(joint[j], rows, count_x, count_y);
       values[j] = v;
       sum += v;
       if (sift.pairwise_max < v) sift.pairwise_max = v;

@@ -8,6 +8,7 @@
 
 #include "engine/mi_search.h"
 #include "pairsift/extension_increment.h"
+#include "pairsift/plain_strategy.h"
 #include "pairsift/row_sets.h"
 #include "pairsift/sift_result.h"
 
@@ -49,7 +50,7 @@ struct PairRows {
 
 class Extension {
  public:
-  explicit Extension(mining::MiSearch& s) : s_(s) {
+  explicit Extension(mining::MiSearch& s) : s_(s), plain_(s.sift.plain_counts) {
     long long listed = 0;
     for (const std::vector<double>& row : s.table.rows) listed += static_cast<long long>(row[0]);
     average_row_length_ = 1 + listed / std::max(1, s.table.row_count);
@@ -72,7 +73,11 @@ class Extension {
         const int y = p.right_attributes[j];
         if (!(values[j] > 0)) continue;
         if (present_count(s_, y) == 0) continue;
-        intersect_present(s_, x, y, rows);
+        if (plain_) {
+          merge_intersection(present_rows(s_, x), present_rows(s_, y), rows);
+        } else {
+          intersect_present(s_, x, y, rows);
+        }
         if (rows.empty()) continue;
         pair.y_set[pair.y_size++] = y;
         extend(i, j, kStartingPair, PairRows{&rows, present_count(s_, x), present_count(s_, y)},
@@ -99,9 +104,20 @@ class Extension {
     mining::PairState& pair = s_.pair;
     mining::Measures& m = s_.measures;
     m.current_mi = 0.0;
-    set_increment(s_, kind, scratch_);
-    if (kind == kXStep) rows.x_side = scratch_.extended_rows;
-    if (kind == kYStep) rows.y_side = scratch_.extended_rows;
+    if (plain_) {
+      m.current_mi = plain_set_increment(s_, kind);
+      if (kind == kXStep) rows.x_side = plain_side_rows(pair.x_set.data(), pair.x_size);
+      if (kind == kYStep) rows.y_side = plain_side_rows(pair.y_set.data(), pair.y_size);
+    } else {
+      set_increment(s_, kind, scratch_);
+      if (kind == kXStep) rows.x_side = scratch_.extended_rows;
+      if (kind == kYStep) rows.y_side = scratch_.extended_rows;
+    }
+    if (s_.sift.evaluation_log != nullptr) {
+      s_.sift.evaluation_log->emplace_back(
+          std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + pair.x_size),
+          std::vector<int>(pair.y_set.begin(), pair.y_set.begin() + pair.y_size));
+    }
     if (!accept_extension(s_, m.current_mi, acc)) return;
     const double grown_acc = acc + m.current_mi;
     s_.save_pair();
@@ -117,7 +133,7 @@ class Extension {
     grow_candidates(*rows.joint, p.right_attributes, yj + 1, next.candidates);
     for (int j : next.candidates) {
       const int y = p.right_attributes[j];
-      keep_present(s_, *rows.joint, y, next.joint);
+      restrict_rows(*rows.joint, y, next.joint);
       if (next.joint.empty()) continue;
       pair.y_set[pair.y_size++] = y;
       extend(xi, j, kYStep, PairRows{&next.joint, rows.x_side, 0}, grown_acc,
@@ -128,7 +144,7 @@ class Extension {
     grow_candidates(*rows.joint, p.left_attributes, xi + 1, next.candidates);
     for (int i : next.candidates) {
       const int x = p.left_attributes[i];
-      keep_present(s_, *rows.joint, x, next.joint);
+      restrict_rows(*rows.joint, x, next.joint);
       if (next.joint.empty()) continue;
       pair.x_set[pair.x_size++] = x;
       extend(i, yj, kXStep, PairRows{&next.joint, 0, rows.y_side}, grown_acc,
@@ -147,7 +163,7 @@ class Extension {
     const int count = static_cast<int>(side.size());
     if (first >= count) return;
     const long long remaining = count - first;
-    if (static_cast<long long>(rows.size()) * average_row_length_ > remaining) {
+    if (plain_ || static_cast<long long>(rows.size()) * average_row_length_ > remaining) {
       for (int i = first; i < count; ++i) {
         if (present_count(s_, side[i]) > 0) positions.push_back(i);
       }
@@ -166,7 +182,28 @@ class Extension {
     positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
   }
 
+  // out = the rows of rows in which attribute a is present.
+  void restrict_rows(const std::vector<int>& rows, int a, std::vector<int>& out) const {
+    if (plain_) {
+      merge_intersection(rows, present_rows(s_, a), out);
+    } else {
+      keep_present(s_, rows, a, out);
+    }
+  }
+
+  // The plain count of the rows holding every attribute of one side.
+  int plain_side_rows(const int* side, int size) const {
+    std::vector<int> rows = present_rows(s_, side[0]);
+    std::vector<int> narrowed;
+    for (int i = 1; i < size; ++i) {
+      merge_intersection(rows, present_rows(s_, side[i]), narrowed);
+      rows.swap(narrowed);
+    }
+    return static_cast<int>(rows.size());
+  }
+
   mining::MiSearch& s_;
+  const bool plain_;
   long long average_row_length_ = 1;
   IncrementScratch scratch_;
   // One entry per depth of the recursion; a deque keeps the entries in place as it grows.
