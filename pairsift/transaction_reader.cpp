@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -68,7 +69,11 @@ int attribute_number(const char* token, const std::string& file, long long line)
 void read_transactions(mining::MiSearch& s) {
   *s.console << "Reading in file\n";
   std::ifstream in(s.input_file, std::ios::binary);
-  if (!in.is_open()) throw mining::InputError("Input file cannot be opened ");
+  // A directory opens as a stream but reads as an empty file; it is no input file either.
+  std::error_code ignored;
+  if (!in.is_open() || std::filesystem::is_directory(s.input_file, ignored)) {
+    throw mining::InputError("Input file cannot be opened ");
+  }
   const std::string& file = s.input_file;
 
   mining::Table& t = s.table;
@@ -106,6 +111,9 @@ void read_transactions(mining::MiSearch& s) {
     row[0] = static_cast<double>(numbers.size());
     for (std::size_t j = 0; j < numbers.size(); ++j) row[j + 1] = numbers[j];
     t.rows.push_back(std::move(row));
+  }
+  if (in.bad()) {
+    throw mining::InputError(file + ": reading failed after line " + std::to_string(line_number));
   }
   t.rows.shrink_to_fit();
   t.row_count = static_cast<int>(t.rows.size());
