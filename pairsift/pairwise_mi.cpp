@@ -2,6 +2,8 @@
 #include "pairsift/pairwise_mi.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <ostream>
 #include <vector>
@@ -28,36 +30,83 @@ double pair_term(const mining::MiSearch& s, int x, int y) {
                         present_count(s, y));
 }
 
+namespace {
+
+// Counts the rows a left attribute shares with every right attribute, in the cheaper of two
+// ways for that attribute: scanning the rows that hold it (each adds one to every right
+// attribute it lists, the tail of its ascending list), or, when it has a bitset, testing each
+// right attribute against the bitset (a population count of the intersection for a right
+// attribute with a bitset of its own, one bit test per row for the others).
+class JointCounter {
+ public:
+  explicit JointCounter(const mining::MiSearch& s) : s_(s) {
+    const mining::AttributePartition& p = s.attributes;
+    long long right_listed = 0;
+    for (int j = 0; j < p.right_count; ++j) {
+      const int y = p.right_attributes[j];
+      right_listed += present_count(s, y);
+      const std::vector<std::uint64_t>& bits = s.sift.present_bits[y];
+      by_bits_cost_ += bits.empty() ? present_count(s, y) : static_cast<long long>(bits.size());
+    }
+    right_per_row_ = static_cast<double>(right_listed) / std::max(1, s.table.row_count);
+  }
+
+  // joint[j] = rows holding left attribute x and the j-th right attribute.
+  void count(int x, std::vector<int>& joint) const {
+    const mining::AttributePartition& p = s_.attributes;
+    const std::vector<std::uint64_t>& x_bits = s_.sift.present_bits[x];
+    const double scan_cost = present_count(s_, x) * right_per_row_;
+    if (x_bits.empty() || scan_cost <= static_cast<double>(by_bits_cost_)) {
+      std::fill(joint.begin(), joint.end(), 0);
+      const int n = p.left_count;
+      for (int r : present_rows(s_, x)) {
+        const std::vector<double>& row = s_.table.rows[r];
+        const auto first = std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
+        for (auto it = first; it != row.end(); ++it) ++joint[static_cast<int>(*it) - n];
+      }
+      return;
+    }
+    for (int j = 0; j < p.right_count; ++j) {
+      const int y = p.right_attributes[j];
+      const std::vector<std::uint64_t>& y_bits = s_.sift.present_bits[y];
+      int c = 0;
+      if (!y_bits.empty()) {
+        for (std::size_t w = 0; w < y_bits.size(); ++w) c += std::popcount(x_bits[w] & y_bits[w]);
+      } else {
+        for (int r : present_rows(s_, y)) {
+          c += static_cast<int>((x_bits[static_cast<std::size_t>(r) >> 6] >> (r & 63)) & 1U);
+        }
+      }
+      joint[j] = c;
+    }
+  }
+
+ private:
+  const mining::MiSearch& s_;
+  double right_per_row_ = 0.0;
+  long long by_bits_cost_ = 0;
+};
+
+}  // namespace
+
 void compute_pairwise_mi(mining::MiSearch& s) {
   const mining::AttributePartition& p = s.attributes;
   mining::SiftState& sift = s.sift;
   std::ostream& console = *s.console;
-  const int n = p.left_count;
   const int rows = s.table.row_count;
   const double pairs = static_cast<double>(static_cast<long long>(p.left_count) * p.right_count);
 
   sift.pairwise_mi.assign(p.left_count, {});
   sift.pairwise_max = 0.0;
   double sum = 0.0;
-  // Joint counts of one left attribute with every right attribute, from the rows where the
-  // left attribute is present: each such row adds one to every right attribute it lists
-  // (the right attributes of a row are the tail of its ascending list).
   std::vector<int> joint(p.right_count, 0);
+  const JointCounter counter(s);
   for (int i = 0; i < p.left_count; ++i) {
     const int x = p.left_attributes[i];
     std::vector<double>& values = sift.pairwise_mi[x];
     values.assign(p.right_count, 0.0);
     console << "x:" << x << "\n";
-
-    std::fill(joint.begin(), joint.end(), 0);
-    if (!sift.plain_counts) {
-      for (int r : present_rows(s, x)) {
-        const std::vector<double>& row = s.table.rows[r];
-        const auto first =
-            std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
-        for (auto it = first; it != row.end(); ++it) ++joint[static_cast<int>(*it) - n];
-      }
-    }
+    if (!sift.plain_counts) counter.count(x, joint);
 
     const int count_x = present_count(s, x);
     for (int j = 0; j < p.right_count; ++j) {

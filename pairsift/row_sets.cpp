@@ -29,6 +29,18 @@ void build_row_bitsets(mining::MiSearch& s) {
 
 void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
                   std::vector<int>& out) {
+  const std::vector<std::uint64_t>& bits = s.sift.present_bits[a];
+  if (!bits.empty()) {
+    // Every row is written and the end moves on only past the kept ones: no branch to miss.
+    out.resize(rows.size());
+    std::size_t kept = 0;
+    for (int r : rows) {
+      out[kept] = r;
+      kept += (bits[static_cast<std::size_t>(r) >> 6] >> (r & 63)) & 1U;
+    }
+    out.resize(kept);
+    return;
+  }
   out.clear();
   PresenceTest present(s, a);
   for (int r : rows) {
