@@ -46,8 +46,20 @@ std::string printable(const char* token) {
   return out;
 }
 
+// Plain decimal tokens up to this many digits are read directly; their value is exactly what
+// the conversion below gives.
+constexpr int kDirectDigits = 9;
+
 // One token converted as atof does, truncated toward zero, and checked.
 int attribute_number(const char* token, const std::string& file, long long line) {
+  int direct = 0;
+  int digits = 0;
+  while (digits <= kDirectDigits && token[digits] >= '0' && token[digits] <= '9') {
+    direct = direct * 10 + (token[digits] - '0');
+    ++digits;
+  }
+  if (digits > 0 && digits <= kDirectDigits && token[digits] == '\0') return direct;
+
   const double value = std::trunc(std::strtod(token, nullptr));
   if (std::isnan(value)) {
     throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +

@@ -41,6 +41,7 @@ TEST(TransactionReader, RowsCountsAndTokens) {
       {"out of order and repeated", "5 2 2 5 1\n", 6, {{3, 1, 2, 5}}},
       // Tabs and carriage returns belong to their token; text that is not a number is 0;
       // decimals are truncated toward zero, so -0.5 is attribute 0.
+      {"leading zeros and nine digits", "007 123456789\n", 123456790, {{2, 7, 123456789}}},
       {"lenient conversion", "3.9 abc\r\n7\t -0.5\n", 8, {{2, 0, 3}, {2, 0, 7}}},
   };
   for (const ReadCase& c : cases) {
