@@ -9,8 +9,9 @@ struct MiSearch;
 namespace pairsift {
 
 // Partitions the attributes by the left count, builds the transaction value domains (with
-// their normalisation and gap order) and the row bitsets, then writes
-// "calculate pairwise mi", computes the pairwise information and allocates the search state.
+// their normalisation and gap order) and the row bitsets, allocates the search state
+// (result records sized by the longest row), then writes "calculate pairwise mi" and
+// computes the pairwise information.
 void set_up_search(mining::MiSearch& s);
 
 // set_up_search, then "Start extend", the set extension, the merge report and the report
