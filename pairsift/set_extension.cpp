@@ -41,7 +41,8 @@ bool accept_extension(mining::MiSearch& s, double a, double b) {
 namespace {
 
 // The rows of one set pair: the rows where every attribute of both sides is present, and
-// the numbers of rows where every attribute of the X side (Y side) is present.
+// the numbers of rows where every attribute of the X side (Y side) is present. A step passes
+// 0 for the side it extends; the increment of the step supplies that count.
 struct PairRows {
   const std::vector<int>* joint;
   int x_side;
