@@ -6,6 +6,7 @@
 #include "engine/mi_search.h"
 #include "engine/run_clock.h"
 #include "pairsift/arguments.h"
+#include "pairsift/memory_need.h"
 #include "pairsift/run.h"
 #include "pairsift/transaction_reader.h"
 
@@ -26,6 +27,7 @@ int main(int argc, char** argv) {
     mining::MiSearch search(parsed.settings);
     pairsift::read_transactions(search);
     pairsift::check_left_count(search);
+    pairsift::check_memory_need(search, pairsift::physical_memory());
     pairsift::apply_categorical_count(search, parsed.categorical_count);
     pairsift::run_search(search);
     const bool failed = search.run_failed;
