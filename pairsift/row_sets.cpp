@@ -56,35 +56,6 @@ void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>
   }
 }
 
-int append_split_by_presence(const mining::MiSearch& s, std::span<const int> rows, int a,
-                             std::vector<int>& out) {
-  const std::size_t start = out.size();
-  out.resize(start + rows.size());
-  int* absent = out.data() + start;
-  int* present_end = out.data() + start + rows.size();
-  // Absent rows fill the front in order; present rows fill the back from the end, so they
-  // come out reversed and are turned round afterwards.
-  PresenceTest present(s, a);
-  int absent_count = 0;
-  int* back = present_end;
-  for (int r : rows) {
-    if (present(r)) {
-      *--back = r;
-    } else {
-      absent[absent_count++] = r;
-    }
-  }
-  std::reverse(back, present_end);
-  return absent_count;
-}
-
-int count_present(const mining::MiSearch& s, std::span<const int> rows, int a) {
-  int count = 0;
-  PresenceTest present(s, a);
-  for (int r : rows) count += static_cast<int>(present(r));
-  return count;
-}
-
 void merge_intersection(const std::vector<int>& a, const std::vector<int>& b,
                         std::vector<int>& out) {
   out.clear();

@@ -1,6 +1,6 @@
 // Row sets of transaction attributes: the present rows of an attribute, membership tests and
-// the restrictions of an ascending row list to the rows where an attribute is present or
-// absent. Frequent attributes answer from a bitset, the others from their row list.
+// the restriction of an ascending row list to the rows where an attribute is present.
+// Frequent attributes answer from a bitset, the others from their row list.
 #pragma once
 
 #include <algorithm>
@@ -78,14 +78,6 @@ void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
 
 // out = the rows in which both attributes a and b are present, ascending.
 void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>& out);
-
-// Appends to out the rows of the ascending list rows without attribute a, then those with a;
-// returns the number of rows without a.
-int append_split_by_presence(const mining::MiSearch& s, std::span<const int> rows, int a,
-                             std::vector<int>& out);
-
-// Number of rows of the ascending list rows in which attribute a is present.
-int count_present(const mining::MiSearch& s, std::span<const int> rows, int a);
 
 // The plain strategy: out = the merge-intersection of two ascending lists.
 void merge_intersection(const std::vector<int>& a, const std::vector<int>& b,

@@ -8,7 +8,7 @@
 #include "sift_support.h"
 
 // Restrictions by an attribute, answered from a bitset or by galloping through a row list,
-// against the plain merge-intersection; query lists of every length, from one row to all.
+// against the plain merge-intersection; query lists from every row to a few.
 TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
   std::mt19937 rng(3);
   for (int round = 0; round < 20; ++round) {
@@ -28,15 +28,10 @@ TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
         std::vector<int> kept;
         pairsift::keep_present(s, query, a, kept);
         ASSERT_EQ(kept, expected) << "attribute " << a << " step " << step;
-        ASSERT_EQ(pairsift::count_present(s, query, a), static_cast<int>(expected.size()));
-        std::vector<int> split{-1};  // appended behind what is there
-        const int absent = pairsift::append_split_by_presence(s, query, a, split);
-        ASSERT_EQ(absent, static_cast<int>(query.size() - expected.size()));
-        ASSERT_EQ(std::vector<int>(split.begin() + 1 + absent, split.end()), expected);
-        std::vector<int> rest(split.begin() + 1, split.begin() + 1 + absent);
-        ASSERT_TRUE(std::is_sorted(rest.begin(), rest.end()));
-        for (int r : rest) {
-          ASSERT_FALSE(std::binary_search(expected.begin(), expected.end(), r));
+        // The same questions asked one by one, in ascending order.
+        pairsift::PresenceTest present(s, a);
+        for (int r : query) {
+          ASSERT_EQ(present(r), std::binary_search(expected.begin(), expected.end(), r));
         }
       }
     }
