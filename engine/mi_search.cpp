@@ -170,6 +170,7 @@ void CellWork::release() {
 void SiftState::release() {
   std::vector<std::vector<double>>().swap(pairwise_mi);
   std::vector<std::vector<double>>().swap(best_by_size);
+  std::vector<std::vector<std::uint64_t>>().swap(present_bits);
 }
 
 }  // namespace mining

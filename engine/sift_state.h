@@ -1,7 +1,9 @@
-// Fields of the transaction search of pairsift: pruning settings, pairwise information
-// and the best accumulated value per set size.
+// Fields of the transaction search of pairsift: pruning settings, pairwise information,
+// the best accumulated value per set size, and the bitsets of frequent attributes.
 #pragma once
 
+#include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace mining {
@@ -22,6 +24,16 @@ struct SiftState {
   double pairwise_sd = 0.0;
   // (left_count + 1) x (right_count + 1): best accumulated value accepted per set size.
   std::vector<std::vector<double>> best_by_size;
+
+  // Present rows of the attributes frequent enough that a bitset of all rows takes no more
+  // room than their row list; empty for every other attribute. Bit r of word r / 64 is row r.
+  std::vector<std::vector<std::uint64_t>> present_bits;
+  // Count with the plain strategy (merge-intersections of row lists only): the reference the
+  // tests compare the fast counts against. Every count, and so every output, is the same.
+  bool plain_counts = false;
+  // When set (by tests), receives every set pair the search values, X side and Y side in
+  // the order added, in the order of the search.
+  std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;
 
   void release();
 };

@@ -1,0 +1,39 @@
+// Command line of pairsift: usage text, conversion and checks of the eleven arguments.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "engine/mi_search.h"
+
+namespace pairsift {
+
+// Number of arguments after the program name.
+inline constexpr int kArgumentCount = 11;
+
+// Writes the usage text (eleven strings, the eighth holding two lines).
+void write_usage(std::ostream& out);
+
+// Result of reading the command line: the settings, or the usage text is due (too few
+// arguments), or an error line.
+struct ParsedArguments {
+  bool show_usage = false;
+  std::string error;  // empty unless an argument is unacceptable
+  mining::SiftSettings settings;  // categorical list left empty: see apply_categorical_count
+  int categorical_count = 0;      // m, argument 11
+};
+
+// Converts argv leniently (atoi; a switch is on when its integer is not 0). Fewer than eleven arguments ask for the usage text;
+// a result capacity below 1 and a negative left count are errors. Arguments after the
+// eleventh are ignored.
+ParsedArguments parse_arguments(int argc, const char* const* argv);
+
+// Once the transactions are read: the categorical attributes become 0 .. m-1, listed only
+// as far as attributes exist (no step looks further), so a huge m costs no memory.
+void apply_categorical_count(mining::MiSearch& s, int m);
+
+// Once the transactions are read: the left count must not exceed attribute_count.
+// Throws InputError naming the argument otherwise.
+void check_left_count(const mining::MiSearch& s);
+
+}  // namespace pairsift

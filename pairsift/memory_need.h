@@ -1,0 +1,26 @@
+// The memory a pairsift run will need, estimated once the transactions are read, so that a
+// run that cannot fit (attribute numbers in the hundreds of millions, or a pairwise table of
+// many left times many right attributes) stops with a message instead of exhausting memory.
+#pragma once
+
+#include <cstdint>
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairsift {
+
+// Bytes the run will hold at its peak, roughly: the table as read, the value domains of every
+// attribute, the pairwise table and the best value per set size (left x right each), and the
+// result records.
+std::int64_t estimated_memory(const mining::MiSearch& s);
+
+// The machine's physical memory in bytes (MemTotal of /proc/meminfo), or 0 when unknown.
+std::int64_t physical_memory();
+
+// Throws InputError, naming the largest attribute number and its line, when the estimated
+// need exceeds available_bytes; does nothing when available_bytes is 0 (unknown).
+void check_memory_need(const mining::MiSearch& s, std::int64_t available_bytes);
+
+}  // namespace pairsift

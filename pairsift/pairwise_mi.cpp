@@ -1,0 +1,142 @@
+// Pairwise information of every left/right attribute pair.
+#include "pairsift/pairwise_mi.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cmath>
+#include <ostream>
+#include <vector>
+
+#include "engine/mi_search.h"
+#include "pairsift/row_sets.h"
+
+namespace pairsift {
+
+double pairwise_value(int c, int n, int count_x, int count_y) {
+  if (c == 0) return 0.0;
+  const double joint = static_cast<double>(c);
+  const double rows = static_cast<double>(n);
+  const double p = joint / rows;
+  return p * (std::log((joint * rows) / (static_cast<double>(count_x) *
+                                         static_cast<double>(count_y))) /
+              std::log(2.0));
+}
+
+double pair_term(const mining::MiSearch& s, int x, int y) {
+  std::vector<int> both;
+  merge_intersection(present_rows(s, x), present_rows(s, y), both);
+  return pairwise_value(static_cast<int>(both.size()), s.table.row_count, present_count(s, x),
+                        present_count(s, y));
+}
+
+namespace {
+
+// Counts the rows a left attribute shares with every right attribute, in the cheaper of two
+// ways for that attribute: scanning the rows that hold it (each adds one to every right
+// attribute it lists, the tail of its ascending list), or, when it has a bitset, testing each
+// right attribute against the bitset (a population count of the intersection for a right
+// attribute with a bitset of its own, one bit test per row for the others).
+class JointCounter {
+ public:
+  explicit JointCounter(const mining::MiSearch& s) : s_(s) {
+    const mining::AttributePartition& p = s.attributes;
+    long long right_listed = 0;
+    for (int j = 0; j < p.right_count; ++j) {
+      const int y = p.right_attributes[j];
+      right_listed += present_count(s, y);
+      const std::vector<std::uint64_t>& bits = s.sift.present_bits[y];
+      by_bits_cost_ += bits.empty() ? present_count(s, y) : static_cast<long long>(bits.size());
+    }
+    right_per_row_ = static_cast<double>(right_listed) / std::max(1, s.table.row_count);
+  }
+
+  // joint[j] = rows holding left attribute x and the j-th right attribute.
+  void count(int x, std::vector<int>& joint) const {
+    const mining::AttributePartition& p = s_.attributes;
+    const std::vector<std::uint64_t>& x_bits = s_.sift.present_bits[x];
+    const double scan_cost = present_count(s_, x) * right_per_row_;
+    if (x_bits.empty() || scan_cost <= static_cast<double>(by_bits_cost_)) {
+      std::fill(joint.begin(), joint.end(), 0);
+      const int n = p.left_count;
+      for (int r : present_rows(s_, x)) {
+        const std::vector<double>& row = s_.table.rows[r];
+        const auto first = std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
+        for (auto it = first; it != row.end(); ++it) ++joint[static_cast<int>(*it) - n];
+      }
+      return;
+    }
+    for (int j = 0; j < p.right_count; ++j) {
+      const int y = p.right_attributes[j];
+      const std::vector<std::uint64_t>& y_bits = s_.sift.present_bits[y];
+      int c = 0;
+      if (!y_bits.empty()) {
+        for (std::size_t w = 0; w < y_bits.size(); ++w) c += std::popcount(x_bits[w] & y_bits[w]);
+      } else {
+        for (int r : present_rows(s_, y)) {
+          c += static_cast<int>((x_bits[static_cast<std::size_t>(r) >> 6] >> (r & 63)) & 1U);
+        }
+      }
+      joint[j] = c;
+    }
+  }
+
+ private:
+  const mining::MiSearch& s_;
+  double right_per_row_ = 0.0;
+  long long by_bits_cost_ = 0;
+};
+
+}  // namespace
+
+void compute_pairwise_mi(mining::MiSearch& s) {
+  const mining::AttributePartition& p = s.attributes;
+  mining::SiftState& sift = s.sift;
+  std::ostream& console = *s.console;
+  const int rows = s.table.row_count;
+  const double pairs = static_cast<double>(static_cast<long long>(p.left_count) * p.right_count);
+
+  sift.pairwise_mi.assign(p.left_count, {});
+  sift.pairwise_max = 0.0;
+  double sum = 0.0;
+  std::vector<int> joint(p.right_count, 0);
+  const JointCounter counter(s);
+  for (int i = 0; i < p.left_count; ++i) {
+    const int x = p.left_attributes[i];
+    std::vector<double>& values = sift.pairwise_mi[x];
+    values.assign(p.right_count, 0.0);
+    console << "x:" << x << "\n";
+    if (!sift.plain_counts) counter.count(x, joint);
+
+    const int count_x = present_count(s, x);
+    for (int j = 0; j < p.right_count; ++j) {
+      const int y = p.right_attributes[j];
+      const int count_y = present_count(s, y);
+      if (count_x == 0 || count_y == 0) continue;
+      const double v = sift.plain_counts ? pair_term(s, x, y)
+                                         : pairwise_value(joint[j], rows, count_x, count_y);
+      values[j] = v;
+      sum += v;
+      if (sift.pairwise_max < v) sift.pairwise_max = v;
+    }
+  }
+
+  sift.pairwise_mean = sum / pairs;
+  console << "avgPairwiseMi:" << sift.pairwise_mean << "\n";
+  // With no left or no right attribute there is no cell [1][1] to hold the maximum.
+  if (sift.best_by_size.size() > 1 && sift.best_by_size[1].size() > 1) {
+    sift.best_by_size[1][1] = sift.pairwise_max;
+  }
+  double squares = 0.0;
+  for (int i = 0; i < p.left_count; ++i) {
+    const std::vector<double>& values = sift.pairwise_mi[p.left_attributes[i]];
+    for (int j = 0; j < p.right_count; ++j) {
+      const double d = values[j] - sift.pairwise_mean;
+      squares += d * d;
+    }
+  }
+  sift.pairwise_sd = std::sqrt(squares / pairs);
+  console << "standard deviation: " << sift.pairwise_sd << "\n";
+}
+
+}  // namespace pairsift

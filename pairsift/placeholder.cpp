@@ -1,1 +1,0 @@
-// Transaction search of pairsift (not yet built).

@@ -1,0 +1,67 @@
+// The run of pairsift once its transactions are read.
+#include "pairsift/run.h"
+
+#include <algorithm>
+#include <ostream>
+#include <vector>
+
+#include "engine/mi_search.h"
+#include "engine/reports.h"
+#include "engine/value_domains.h"
+#include "pairsift/merge_report.h"
+#include "pairsift/pairwise_mi.h"
+#include "pairsift/row_sets.h"
+#include "pairsift/set_extension.h"
+
+namespace pairsift {
+
+namespace {
+
+// The work state of the search: the result list, the set pair being searched and its saved
+// slot. Every set pair the search values lies within one row, so neither side ever holds
+// more attributes than the longest row: the result records get that capacity (at most the
+// side's attribute count), which keeps the list small for data with thousands of items.
+// The interval and cell state of the dense tables is not needed and stays empty.
+void allocate_search_state(mining::MiSearch& s) {
+  int longest = 0;
+  for (const std::vector<double>& row : s.table.rows) {
+    longest = std::max(longest, static_cast<int>(row[0]));
+  }
+  const int left = s.attributes.left_count;
+  const int right = s.attributes.right_count;
+  s.result_list.allocate(s.result_list.number_of_result, std::min(left, longest),
+                         std::min(right, longest));
+  mining::PairState& pair = s.pair;
+  pair.x_set.assign(left, 0);
+  pair.y_set.assign(right, 0);
+  pair.x_size = 0;
+  pair.y_size = 0;
+  pair.saved_capacity = 1;
+  pair.saved_x.assign(1, std::vector<int>(left + 1, 0));
+  pair.saved_y.assign(1, std::vector<int>(right + 1, 0));
+}
+
+}  // namespace
+
+void set_up_search(mining::MiSearch& s) {
+  s.progress.report_threshold = 0.0;
+  s.progress.pair_counter = 0;
+  s.partition_by_count();
+  mining::build_transaction_domains(s);
+  mining::normalise_domains(s);
+  mining::order_gaps(s);
+  build_row_bitsets(s);
+  allocate_search_state(s);
+  *s.console << "calculate pairwise mi\n";
+  compute_pairwise_mi(s);
+}
+
+void run_search(mining::MiSearch& s) {
+  set_up_search(s);
+  *s.console << "Start extend\n";
+  seed_pairs(s);
+  write_merge_report(s);
+  mining::write_reports(s, nullptr);
+}
+
+}  // namespace pairsift

@@ -1,0 +1,21 @@
+// The run of pairsift once its transactions are read: set-up, pairwise information,
+// set extension, merge report and the final reports.
+#pragma once
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairsift {
+
+// Partitions the attributes by the left count, builds the transaction value domains (with
+// their normalisation and gap order) and the row bitsets, allocates the search state
+// (result records sized by the longest row), then writes "calculate pairwise mi" and
+// computes the pairwise information.
+void set_up_search(mining::MiSearch& s);
+
+// set_up_search, then "Start extend", the set extension, the merge report and the report
+// files under the plain output name.
+void run_search(mining::MiSearch& s);
+
+}  // namespace pairsift

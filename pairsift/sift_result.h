@@ -1,0 +1,24 @@
+// Results of pairsift: the measures of an accepted set pair and its offer to the result list.
+#pragma once
+
+namespace mining {
+struct MiSearch;
+struct Measures;
+}  // namespace mining
+
+namespace pairsift {
+
+// Sets the measures other than current_mi from row counts: joint_rows = rows where every
+// attribute of the pair is present, x_rows and y_rows = rows where every attribute of the
+// X side (Y side) is present, total_rows = row_count. p = joint / total, recall = joint / x,
+// opp_recall = joint / y, allconf = joint / max(x, y), entropy = -p log2 p and
+// ratio = current_mi / entropy; each quotient is 0.0 where its divisor is 0, and entropy
+// is 0.0 where p is 0.
+void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_rows,
+                       int total_rows);
+
+// Offers the saved pair with the current measures to the result list: every attribute of
+// the saved X and Y sets with the interval [1, 1], each side sorted ascending.
+void offer_result(mining::MiSearch& s);
+
+}  // namespace pairsift

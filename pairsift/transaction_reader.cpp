@@ -1,0 +1,135 @@
+// Reader of the transaction file.
+#include "pairsift/transaction_reader.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "engine/input_error.h"
+#include "engine/mi_search.h"
+
+namespace pairsift {
+
+namespace {
+
+// The largest attribute number whose attribute count (number + 1) still fits an int.
+constexpr double kLargestAttribute = INT_MAX - 1.0;
+
+std::string where(const std::string& file, long long line) {
+  return file + ": line " + std::to_string(line) + ": ";
+}
+
+// The token as it can stand in a one-line message: control characters written as escapes.
+std::string printable(const char* token) {
+  static const char* const kHex = "0123456789abcdef";
+  std::string out;
+  for (const char* c = token; *c != '\0'; ++c) {
+    const auto byte = static_cast<unsigned char>(*c);
+    if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += *c;
+    }
+  }
+  return out;
+}
+
+// Plain decimal tokens up to this many digits are read directly; their value is exactly what
+// the conversion below gives.
+constexpr int kDirectDigits = 9;
+
+// One token converted as atof does, truncated toward zero, and checked.
+int attribute_number(const char* token, const std::string& file, long long line) {
+  int direct = 0;
+  int digits = 0;
+  while (digits <= kDirectDigits && token[digits] >= '0' && token[digits] <= '9') {
+    direct = direct * 10 + (token[digits] - '0');
+    ++digits;
+  }
+  if (digits > 0 && digits <= kDirectDigits && token[digits] == '\0') return direct;
+
+  const double value = std::trunc(std::strtod(token, nullptr));
+  if (std::isnan(value)) {
+    throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +
+                             "\" is not a number");
+  }
+  if (value < 0) {
+    throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +
+                             "\" is negative");
+  }
+  if (value > kLargestAttribute) {
+    throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +
+                             "\" is too large (at most " + std::to_string(INT_MAX - 1) + ")");
+  }
+  return static_cast<int>(value);
+}
+
+}  // namespace
+
+void read_transactions(mining::MiSearch& s) {
+  *s.console << "Reading in file\n";
+  std::ifstream in(s.input_file, std::ios::binary);
+  // A directory opens as a stream but reads as an empty file; it is no input file either.
+  std::error_code ignored;
+  if (!in.is_open() || std::filesystem::is_directory(s.input_file, ignored)) {
+    throw mining::InputError("Input file cannot be opened ");
+  }
+  const std::string& file = s.input_file;
+
+  mining::Table& t = s.table;
+  t.rows.clear();
+  int largest = 0;
+  std::string line;
+  std::vector<int> numbers;
+  long long line_number = 0;
+  while (std::getline(in, line)) {
+    ++line_number;
+    if (line_number > INT_MAX) {
+      throw mining::InputError(file + ": more than " + std::to_string(INT_MAX) + " rows");
+    }
+    // Only the blank separates tokens; every other character belongs to its token. Ending
+    // each token at its blank keeps the conversion from reading into the next one.
+    numbers.clear();
+    std::replace(line.begin(), line.end(), ' ', '\0');
+    const char* text = line.c_str();
+    const std::size_t length = line.size();
+    std::size_t p = 0;
+    while (p < length) {
+      if (text[p] == '\0') {
+        ++p;
+        continue;
+      }
+      numbers.push_back(attribute_number(text + p, file, line_number));
+      while (p < length && text[p] != '\0') ++p;
+    }
+    // A row is a set: numbers listed out of order or more than once name one attribute.
+    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    if (!numbers.empty()) largest = std::max(largest, numbers.back());
+
+    std::vector<double> row(numbers.size() + 1);
+    row[0] = static_cast<double>(numbers.size());
+    for (std::size_t j = 0; j < numbers.size(); ++j) row[j + 1] = numbers[j];
+    t.rows.push_back(std::move(row));
+  }
+  if (in.bad()) {
+    throw mining::InputError(file + ": reading failed after line " + std::to_string(line_number));
+  }
+  t.rows.shrink_to_fit();
+  t.row_count = static_cast<int>(t.rows.size());
+  t.attribute_count = largest + 1;
+}
+
+}  // namespace pairsift

@@ -1,0 +1,18 @@
+// Reader of the transaction file: one row per line, listing the numbers of the attributes
+// present in that row, separated by blanks.
+#pragma once
+
+namespace mining {
+struct MiSearch;
+}
+
+namespace pairsift {
+
+// Writes "Reading in file" to the console, then fills row_count, attribute_count (one more
+// than the largest attribute number, at least 1) and rows from input_file. Each row holds its
+// count k in entry 0 and its attribute numbers, ascending and without repeats, in entries
+// 1..k. Throws InputError when the file cannot be opened ("Input file cannot be opened ")
+// and for an attribute number that is negative, not a number, or too large, naming the line.
+void read_transactions(mining::MiSearch& s);
+
+}  // namespace pairsift

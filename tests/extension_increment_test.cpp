@@ -1,0 +1,143 @@
+#include "pairsift/extension_increment.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+#include "pairsift/plain_strategy.h"
+#include "pairsift/row_sets.h"
+#include "pairsift/run.h"
+#include "sift_support.h"
+
+using sift_support::Rows;
+using sift_support::sift_search;
+
+namespace {
+
+double log2_of(double v) { return std::log(v) / std::log(2.0); }
+
+// The increment of the set pair X, Y after a step of the given kind, fast and plain.
+struct Increments {
+  double fast;
+  double plain;
+  int extended_rows;
+};
+
+Increments increment_of(mining::MiSearch& s, pairsift::IncrementScratch& scratch,
+                        const std::vector<int>& x, const std::vector<int>& y, int kind) {
+  std::copy(x.begin(), x.end(), s.pair.x_set.begin());
+  std::copy(y.begin(), y.end(), s.pair.y_set.begin());
+  s.pair.x_size = static_cast<int>(x.size());
+  s.pair.y_size = static_cast<int>(y.size());
+  s.measures.current_mi = 0.0;
+  pairsift::set_increment(s, kind, scratch);
+  return {s.measures.current_mi, pairsift::plain_set_increment(s, kind), scratch.extended_rows};
+}
+
+}  // namespace
+
+TEST(ExtensionIncrement, WorkedExamples) {
+  struct Case {
+    const char* name;
+    Rows rows;
+    int n;
+    std::vector<int> x;
+    std::vector<int> y;
+    int kind;
+    double expected;
+  };
+  const std::vector<Case> cases = {
+      // R(0) = all four rows; within it 1 in 3, 2 in 3, both in 2: a negative value.
+      {"first X step", {{0, 1, 2}, {0, 1, 2}, {0, 2}, {0, 1}}, 2, {0, 1}, {2}, pairsift::kXStep,
+       (2.0 / 4) * log2_of(2.0 * 4 / (3.0 * 3))},
+      // R(2) = rows 0 1 2 3 5; within it 0 in 3, 3 in 3, both in 2.
+      {"first Y step",
+       {{0, 1, 2, 3}, {0, 2, 3}, {2}, {1, 2, 3}, {0, 3}, {0, 2}}, 2, {0}, {2, 3},
+       pairsift::kYStep, (2.0 / 6) * log2_of(2.0 * 5 / (3.0 * 3))},
+      // As above, then within R(2) and R(0) = rows 0 1 5: 1 in 1, 3 in 2, both in 1.
+      {"Y step over two X attributes",
+       {{0, 1, 2, 3}, {0, 2, 3}, {2}, {1, 2, 3}, {0, 3}, {0, 2}}, 2, {0, 1}, {2, 3},
+       pairsift::kYStep,
+       (2.0 / 6) * log2_of(2.0 * 5 / (3.0 * 3)) + (1.0 / 6) * log2_of(1.0 * 3 / (1.0 * 2))},
+      // R(0) without 1 = rows 2 3 6: 2 in 2, 5 in 1, both in 1; R(0) with 1 = rows 0 1 4:
+      // 2 in 2, 5 in 2, both in 1.
+      {"second X step",
+       {{0, 1, 2, 5}, {0, 1, 5}, {0, 2, 5}, {0, 2}, {0, 1, 2}, {2, 5}, {0}}, 3, {0, 1, 2}, {5},
+       pairsift::kXStep,
+       (1.0 / 7) * log2_of(1.0 * 3 / (2.0 * 1)) + (1.0 / 7) * log2_of(1.0 * 3 / (2.0 * 2))},
+      // R(2) = rows 1 2 holds no 0: no term at all.
+      {"empty conditions", {{0}, {1, 2, 3}, {2, 3}}, 2, {0, 1}, {2, 3}, pairsift::kYStep, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream console;
+    std::ostringstream errors;
+    mining::MiSearch s = sift_search(c.rows, c.n, console, errors);
+    pairsift::set_up_search(s);
+    pairsift::IncrementScratch scratch;
+    const Increments got = increment_of(s, scratch, c.x, c.y, c.kind);
+    EXPECT_EQ(got.fast, c.expected);
+    EXPECT_EQ(got.plain, c.expected);
+  }
+}
+
+TEST(ExtensionIncrement, StartingPairTakesItsPairwiseValue) {
+  std::ostringstream console;
+  std::ostringstream errors;
+  mining::MiSearch s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
+  pairsift::set_up_search(s);
+  pairsift::IncrementScratch scratch;
+  const Increments got = increment_of(s, scratch, {0}, {2}, pairsift::kStartingPair);
+  EXPECT_EQ(got.fast, 0.5 * log2_of(8.0 / 6.0));
+  EXPECT_EQ(got.plain, got.fast);
+}
+
+// The cached partitions must give the plain walk's sum, term by term in the same order, for
+// any sequence of set pairs: steps that share a prefix with the previous call, that change
+// an early attribute, or that change the other side.
+TEST(ExtensionIncrement, CachedPartitionsMatchThePlainWalks) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 30; ++round) {
+    const int left = 2 + static_cast<int>(rng() % 5);
+    const int right = 2 + static_cast<int>(rng() % 5);
+    const int rows = 1 + static_cast<int>(rng() % 400);
+    const double density = (2 + rng() % 8) / 10.0;
+    const Rows data = sift_support::random_rows(rng, rows, left + right, density);
+    std::ostringstream console;
+    std::ostringstream errors;
+    mining::MiSearch s = sift_search(data, left, console, errors);
+    pairsift::set_up_search(s);
+    pairsift::IncrementScratch scratch;
+
+    std::vector<int> x{0};
+    std::vector<int> y{left};
+    for (int call = 0; call < 60; ++call) {
+      // Walk like a search, but with jumps: grow a side, replace its last attribute, or start
+      // that side afresh.
+      std::vector<int>& side = rng() % 2 == 0 ? x : y;
+      const int low = &side == &x ? 0 : left;
+      const int high = &side == &x ? left : left + right;
+      const int action = static_cast<int>(rng() % 3);
+      if (action == 0 && static_cast<int>(side.size()) < high - low) {
+        side.push_back(low + static_cast<int>(rng() % (high - low)));
+      } else if (action == 1) {
+        side.back() = low + static_cast<int>(rng() % (high - low));
+      } else {
+        side.assign(1, low + static_cast<int>(rng() % (high - low)));
+      }
+      if (side.size() < 2) continue;
+      const int kind = &side == &x ? pairsift::kXStep : pairsift::kYStep;
+      const Increments got = increment_of(s, scratch, x, y, kind);
+      ASSERT_EQ(got.fast, got.plain) << "round " << round << " call " << call;
+      // The rows holding every attribute of the extended side.
+      std::vector<int> all = pairsift::present_rows(s, side[0]);
+      std::vector<int> narrowed;
+      for (std::size_t i = 1; i < side.size(); ++i) {
+        pairsift::merge_intersection(all, pairsift::present_rows(s, side[i]), narrowed);
+        all.swap(narrowed);
+      }
+      ASSERT_EQ(got.extended_rows, static_cast<int>(all.size()));
+    }
+  }
+}

@@ -1,0 +1,36 @@
+#include "pairsift/memory_need.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input_error.h"
+#include "sift_support.h"
+
+TEST(MemoryNeed, GrowsWithAttributesLeftTimesRightAndResults) {
+  std::ostringstream console;
+  std::ostringstream errors;
+  const mining::MiSearch small = sift_support::sift_search({{0, 9}, {3}}, 2, console, errors);
+  const mining::MiSearch many = sift_support::sift_search({{0, 99999}, {3}}, 2, console, errors);
+  const mining::MiSearch wide = sift_support::sift_search({{0, 99999}, {3}}, 5000, console, errors);
+  const mining::MiSearch results =
+      sift_support::sift_search({{0, 9}, {3}}, 2, console, errors, 100000);
+  EXPECT_LT(pairsift::estimated_memory(small), 100000);
+  // 100,000 attributes: tens of MB; 5,000 x 95,000 pairwise values: several GB.
+  EXPECT_GT(pairsift::estimated_memory(many), 30'000'000);
+  EXPECT_GT(pairsift::estimated_memory(wide), 7'000'000'000);
+  EXPECT_GT(pairsift::estimated_memory(results), 40'000'000);
+}
+
+TEST(MemoryNeed, NamesTheLineOfTheLargestAttributeWhenTooMuch) {
+  std::ostringstream console;
+  std::ostringstream errors;
+  const mining::MiSearch s = sift_support::sift_search({{1}, {0, 3}, {2}}, 1, console, errors);
+  EXPECT_NO_THROW(pairsift::check_memory_need(s, 0));  // machine memory unknown
+  EXPECT_NO_THROW(pairsift::check_memory_need(s, pairsift::estimated_memory(s)));
+  try {
+    pairsift::check_memory_need(s, pairsift::estimated_memory(s) - 1);
+    ADD_FAILURE() << "no error";
+  } catch (const mining::InputError& e) {
+    EXPECT_EQ(std::string(e.what()).substr(0, 69),
+              "data.txt: line 2: the largest attribute number, 3, makes 4 attributes");
+  }
+}

@@ -1,0 +1,78 @@
+#include "pairsift/arguments.h"
+
+#include <gtest/gtest.h>
+
+#include "engine/input_error.h"
+
+namespace {
+
+pairsift::ParsedArguments parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "pairsift");
+  return pairsift::parse_arguments(static_cast<int>(args.size()), args.data());
+}
+
+}  // namespace
+
+TEST(PairsiftArguments, ElevenArgumentsNeededAndLaterOnesIgnored) {
+  EXPECT_TRUE(parse({"in", "out", "0", "1", "1", "1", "1", "1", "10", "2"}).show_usage);
+  const pairsift::ParsedArguments p =
+      parse({"in", "out", "0", "1", "1", "1", "1", "1", "10", "2", "0", "extra"});
+  EXPECT_FALSE(p.show_usage);
+  EXPECT_TRUE(p.error.empty());
+}
+
+TEST(PairsiftArguments, ConvertsLeniently) {
+  const pairsift::ParsedArguments p =
+      parse({"data.txt", "o.txt", "7", "2", "0", "abc", "3x", "-1", "25", "4", "3"});
+  const mining::SiftSettings& s = p.settings;
+  EXPECT_EQ(s.input_file, "data.txt");
+  EXPECT_EQ(s.output_file, "o.txt");
+  // Any integer other than 0 switches a technique on; text without a number is 0.
+  EXPECT_TRUE(s.pruning[0]);
+  EXPECT_TRUE(s.pruning[1]);
+  EXPECT_FALSE(s.pruning[2]);
+  EXPECT_FALSE(s.pruning[3]);
+  EXPECT_EQ(s.l, 3);
+  EXPECT_EQ(s.r, -1);
+  EXPECT_EQ(s.number_of_result, 25);
+  EXPECT_EQ(s.left_count, 4);
+  EXPECT_EQ(p.categorical_count, 3);
+}
+
+TEST(PairsiftArguments, RejectsResultCapacityBelowOneAndNegativeLeftCount) {
+  EXPECT_EQ(parse({"in", "out", "0", "0", "0", "0", "1", "1", "0", "2", "0"}).error,
+            "argument 9 (number_of_result): must be at least 1, got 0");
+  EXPECT_EQ(parse({"in", "out", "0", "0", "0", "0", "1", "1", "x", "2", "0"}).error,
+            "argument 9 (number_of_result): must be at least 1, got x");
+  EXPECT_EQ(parse({"in", "out", "0", "0", "0", "0", "1", "1", "5", "-2", "0"}).error,
+            "argument 10 (number_of_right_attributes): must not be negative, got -2");
+}
+
+TEST(PairsiftArguments, LeftCountUpToTheAttributeCount) {
+  mining::SiftSettings settings;
+  settings.input_file = "data.txt";
+  settings.left_count = 4;
+  mining::MiSearch s(settings);
+  s.table.attribute_count = 4;
+  EXPECT_NO_THROW(pairsift::check_left_count(s));
+  s.table.attribute_count = 3;
+  try {
+    pairsift::check_left_count(s);
+    ADD_FAILURE() << "no error";
+  } catch (const mining::InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "argument 10 (number_of_right_attributes): 4 left attributes, but data.txt has "
+              "only 3 (attributes 0 to 2)");
+  }
+}
+
+TEST(PairsiftArguments, CategoricalListStopsAtTheLastAttribute) {
+  mining::SiftSettings settings;
+  mining::MiSearch s(settings);
+  s.table.attribute_count = 3;
+  pairsift::apply_categorical_count(s, 2000000000);
+  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
+  pairsift::apply_categorical_count(s, -4);
+  EXPECT_TRUE(s.attributes.categorical_attributes.empty());
+  EXPECT_EQ(s.attributes.categorical_count, 0);
+}

@@ -1,0 +1,39 @@
+#include "pairsift/row_sets.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pairsift/run.h"
+#include "sift_support.h"
+
+// Restrictions by an attribute, answered from a bitset or by galloping through a row list,
+// against the plain merge-intersection; query lists from every row to a few.
+TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
+  std::mt19937 rng(3);
+  for (int round = 0; round < 20; ++round) {
+    const int rows = 1 + static_cast<int>(rng() % 2000);
+    const sift_support::Rows data = sift_support::random_rows(rng, rows, 30, 0.5);
+    std::ostringstream console;
+    std::ostringstream errors;
+    mining::MiSearch s = sift_support::sift_search(data, 10, console, errors);
+    pairsift::set_up_search(s);
+    for (int a = 0; a < 30; ++a) {
+      // Queries: every k-th row, for a spread of k.
+      for (int step : {1, 2, 7, 50, 997}) {
+        std::vector<int> query;
+        for (int r = static_cast<int>(rng() % step); r < rows; r += step) query.push_back(r);
+        std::vector<int> expected;
+        pairsift::merge_intersection(query, pairsift::present_rows(s, a), expected);
+        std::vector<int> kept;
+        pairsift::keep_present(s, query, a, kept);
+        ASSERT_EQ(kept, expected) << "attribute " << a << " step " << step;
+        // The same questions asked one by one, in ascending order.
+        pairsift::PresenceTest present(s, a);
+        for (int r : query) {
+          ASSERT_EQ(present(r), std::binary_search(expected.begin(), expected.end(), r));
+        }
+      }
+    }
+  }
+}

@@ -1,0 +1,189 @@
+#include "pairsift/set_extension.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "pairsift/merge_report.h"
+#include "pairsift/run.h"
+#include "sift_support.h"
+
+using sift_support::Rows;
+using sift_support::sift_search;
+
+namespace {
+
+using PairLog = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
+
+// A context with left attributes 0, 1 and right attributes 2, 3 whose pairwise values are
+// given directly, holding the pair x, y.
+struct PruningFixture {
+  std::ostringstream console;
+  std::ostringstream errors;
+  mining::MiSearch s = sift_search({{0, 1, 2, 3}}, 2, console, errors);
+
+  PruningFixture(bool p2, bool p3, bool p4, int l, int r) {
+    pairsift::set_up_search(s);
+    s.sift.pruning_1 = true;  // consulted by no test
+    s.sift.pruning_2 = p2;
+    s.sift.pruning_3 = p3;
+    s.sift.pruning_4 = p4;
+    s.sift.l = l;
+    s.sift.r = r;
+    s.sift.pairwise_mi = {{0.1, 0.2}, {0.3, 0.05}};  // [x][y - 2]
+  }
+
+  bool accept(const std::vector<int>& x, const std::vector<int>& y, double a, double b) {
+    std::copy(x.begin(), x.end(), s.pair.x_set.begin());
+    std::copy(y.begin(), y.end(), s.pair.y_set.begin());
+    s.pair.x_size = static_cast<int>(x.size());
+    s.pair.y_size = static_cast<int>(y.size());
+    return pairsift::accept_extension(s, a, b);
+  }
+};
+
+}  // namespace
+
+TEST(AcceptExtension, TechniquesTwoAndThree) {
+  struct Case {
+    const char* name;
+    bool p2, p3;
+    std::vector<int> x, y;
+    double a, b;
+    bool accepted;
+  };
+  // Pairwise values: (0,2) 0.1, (0,3) 0.2, (1,2) 0.3, (1,3) 0.05.
+  const std::vector<Case> cases = {
+      {"one-by-one pairs pass every test", true, true, {1}, {2}, -5.0, 0.0, true},
+      {"no technique on", false, false, {0, 1}, {2, 3}, -1.0, 0.0, true},
+      {"3: below a pairwise value inside", false, true, {0}, {2, 3}, 0.15, 9.0, false},
+      {"3: at least every pairwise value", false, true, {0}, {2, 3}, 0.2, -9.0, true},
+      {"2: total at the pairwise sum", true, false, {0}, {2, 3}, 0.1, 0.2, false},
+      {"2: total above the pairwise sum", true, false, {0}, {2, 3}, 0.1, 0.2001, true},
+      {"2: four pairwise values summed", true, false, {0, 1}, {2, 3}, 0.5, 0.15, false},
+      {"2 and 3 both pass", true, true, {0, 1}, {2}, 0.3, 0.11, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PruningFixture f(c.p2, c.p3, false, 1, 1);
+    EXPECT_EQ(f.accept(c.x, c.y, c.a, c.b), c.accepted);
+  }
+}
+
+TEST(AcceptExtension, TechniqueFourRaisesTheBarPerSize) {
+  PruningFixture f(false, false, true, 2, 1);
+  // Below the X size l: not tested, nothing stored.
+  EXPECT_TRUE(f.accept({0}, {2, 3}, -1.0, 0.0));
+  EXPECT_EQ(f.s.sift.best_by_size[1][2], 0.0);
+  // The cells start at 0.0: a total of 0 is rejected, a positive one passes and is stored.
+  EXPECT_FALSE(f.accept({0, 1}, {2}, 0.0, 0.0));
+  EXPECT_TRUE(f.accept({0, 1}, {2}, 0.25, 0.5));
+  EXPECT_EQ(f.s.sift.best_by_size[2][1], 0.75);
+  // Later pairs of that size must exceed it; another size has its own cell.
+  EXPECT_FALSE(f.accept({0, 1}, {3}, 0.5, 0.25));
+  EXPECT_TRUE(f.accept({0, 1}, {3}, 0.5, 0.2500001));
+  EXPECT_TRUE(f.accept({0, 1}, {2, 3}, 0.1, 0.0));
+  EXPECT_EQ(f.s.sift.best_by_size[2][2], 0.1);
+}
+
+TEST(SeedPairs, GrowsOnlyTheStrongestStartingPairYBeforeX) {
+  // Pairwise: (0,2) 0.295 (the largest), (1,2) 0.264, (1,3) 0.147, (0,3) 0.061.
+  std::ostringstream console;
+  std::ostringstream errors;
+  mining::MiSearch s = sift_search({{3}, {0, 3}, {0, 1, 2, 3}, {}, {0, 2}}, 2, console, errors);
+  PairLog log;
+  s.sift.evaluation_log = &log;
+  pairsift::set_up_search(s);
+  pairsift::seed_pairs(s);
+  const PairLog expected = {{{0}, {2}},    {{0}, {2, 3}}, {{0, 1}, {2}}, {{0, 1}, {2, 3}},
+                            {{0}, {3}},    {{1}, {2}},    {{1}, {3}}};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(s.pair.x_size, 0);
+  EXPECT_EQ(s.pair.y_size, 0);
+  EXPECT_EQ(console.str().substr(console.str().find("a:")), "a:0\ta:1\t");
+}
+
+TEST(SeedPairs, SkipsWeakStartingPairsAndEmptyRows) {
+  // 0 occurs in no row (its mark is still written). (1,3) and (1,4) start; (2,3) is negative
+  // and (2,4) has no common row. Growing (1,3), the largest, by 4 leaves no row, so only the
+  // X step to 2 is valued.
+  std::ostringstream console;
+  std::ostringstream errors;
+  mining::MiSearch s = sift_search({{1, 4}, {1, 3}, {2}, {1, 2}, {1, 2, 3}}, 3, console, errors);
+  PairLog log;
+  s.sift.evaluation_log = &log;
+  pairsift::set_up_search(s);
+  ASSERT_LT(s.sift.pairwise_mi[2][0], 0.0);
+  pairsift::seed_pairs(s);
+  const PairLog expected = {{{1}, {3}}, {{1, 2}, {3}}, {{1}, {4}}};
+  EXPECT_EQ(log, expected);
+  EXPECT_EQ(console.str().substr(console.str().find("a:")), "a:0\ta:1\ta:2\t");
+}
+
+// Whole searches with the fast counts against the plain merge-intersection strategy: the
+// console, the result list (every measure, bit for bit), the size bars and the groups of
+// the merge report must be the same.
+TEST(SeedPairs, FastCountsMatchThePlainStrategy) {
+  std::mt19937 rng(5);
+  for (int round = 0; round < 60; ++round) {
+    // Every third round has many rare attributes, so that growth looks for candidates in
+    // the rows rather than trying every later attribute.
+    const bool wide = round % 3 == 2;
+    const int attributes = wide ? 60 + static_cast<int>(rng() % 140)
+                                : 3 + static_cast<int>(rng() % 14);
+    const int rows = 1 + static_cast<int>(rng() % 300);
+    const double density = wide ? 0.1 : (2 + rng() % 7) / 10.0;
+    const Rows data =
+        round % 3 == 0
+            ? sift_support::random_rows(rng, rows, attributes, density)
+            : sift_support::clustered_rows(rng, rows, attributes, 2 + static_cast<int>(rng() % 4),
+                                           density / 6);
+    const int n = 1 + static_cast<int>(rng() % (attributes - 1));
+    const std::vector<bool> pruning{false, rng() % 3 == 0, rng() % 3 == 0, rng() % 3 == 0};
+    const int l = static_cast<int>(rng() % 3);
+    const int r = static_cast<int>(rng() % 3);
+    const int capacity = 1 + static_cast<int>(rng() % 30);
+
+    std::ostringstream fast_console;
+    std::ostringstream plain_console;
+    std::ostringstream errors;
+    mining::MiSearch fast = sift_search(data, n, fast_console, errors, capacity, pruning, l, r);
+    mining::MiSearch plain = sift_search(data, n, plain_console, errors, capacity, pruning, l, r);
+    plain.sift.plain_counts = true;
+    PairLog fast_log;
+    PairLog plain_log;
+    fast.sift.evaluation_log = &fast_log;
+    plain.sift.evaluation_log = &plain_log;
+    for (mining::MiSearch* s : {&fast, &plain}) {
+      pairsift::set_up_search(*s);
+      pairsift::seed_pairs(*s);
+    }
+    SCOPED_TRACE("round " + std::to_string(round));
+    ASSERT_EQ(fast_log, plain_log);
+    ASSERT_EQ(fast_console.str(), plain_console.str());
+    ASSERT_EQ(fast.sift.best_by_size, plain.sift.best_by_size);
+    const mining::ResultList& a = fast.result_list;
+    const mining::ResultList& b = plain.result_list;
+    ASSERT_EQ(a.result_count, b.result_count);
+    for (int i = 0; i < a.result_count; ++i) {
+      const mining::ResultRecord& p = a.results[i];
+      const mining::ResultRecord& q = b.results[i];
+      ASSERT_EQ(std::vector<int>(p.x_attrs.begin(), p.x_attrs.begin() + p.x_size),
+                std::vector<int>(q.x_attrs.begin(), q.x_attrs.begin() + q.x_size));
+      ASSERT_EQ(std::vector<int>(p.y_attrs.begin(), p.y_attrs.begin() + p.y_size),
+                std::vector<int>(q.y_attrs.begin(), q.y_attrs.begin() + q.y_size));
+      const std::vector<double> pm{p.mi, p.ratio, p.entropy, p.recall, p.opp_recall,
+                                   p.allconf, p.p};
+      const std::vector<double> qm{q.mi, q.ratio, q.entropy, q.recall, q.opp_recall,
+                                   q.allconf, q.p};
+      ASSERT_EQ(pm, qm) << "result " << i;
+    }
+    const auto fast_groups = pairsift::group_results(fast);
+    const auto plain_groups = pairsift::group_results(plain);
+    ASSERT_EQ(fast_groups.size(), plain_groups.size());
+    for (std::size_t g = 0; g < fast_groups.size(); ++g) {
+      ASSERT_EQ(fast_groups[g].x, plain_groups[g].x);
+      ASSERT_EQ(fast_groups[g].y, plain_groups[g].y);
+    }
+  }
+}

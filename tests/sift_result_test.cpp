@@ -1,0 +1,59 @@
+#include "pairsift/sift_result.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <sstream>
+
+#include "engine/mi_search.h"
+#include "engine/reports.h"
+
+TEST(SiftResult, OfferSortsEachSideAndBoundsEveryAttributeByPresence) {
+  mining::SiftSettings settings;
+  mining::MiSearch s(settings);
+  s.attributes.left_count = 8;
+  s.attributes.right_count = 8;
+  s.result_list.allocate(5, 8, 8);
+  s.pair.saved_x.assign(1, std::vector<int>(9, 0));
+  s.pair.saved_y.assign(1, std::vector<int>(9, 0));
+  s.pair.saved_x[0] = {2, 7, 3, 0, 0, 0, 0, 0, 0};
+  s.pair.saved_y[0] = {1, 12, 0, 0, 0, 0, 0, 0, 0};
+  s.measures.current_mi = 0.25;
+  pairsift::offer_result(s);
+  ASSERT_EQ(s.result_list.result_count, 1);
+  std::ostringstream line;
+  mining::write_report_line(line, s.result_list.results[0]);
+  EXPECT_EQ(line.str().substr(0, line.str().find("mi:")), "3:[1, 1] \t7:[1, 1] \t12:[1, 1] \t");
+}
+
+TEST(SiftResult, MeasuresFromRowCounts) {
+  struct Case {
+    const char* name;
+    double mi;
+    int joint, x, y, total;
+    double p, recall, opp_recall, allconf, entropy, ratio;
+  };
+  const double quarter_entropy = 0.0 - 0.25 * ((std::log(0.25) / std::log(2.0)));
+  const std::vector<Case> cases = {
+      {"ordinary", 0.3, 2, 4, 5, 8, 0.25, 0.5, 0.4, 0.4, quarter_entropy,
+       0.3 / quarter_entropy},
+      // Every row holds the pair: p = 1 gives entropy +0 and a ratio of 0.0.
+      {"all rows", 0.7, 4, 4, 4, 4, 1.0, 1.0, 1.0, 1.0, 0.0, 0.0},
+      // No rows at all: every quotient with a zero divisor is 0.0.
+      {"no rows", 0.1, 0, 0, 0, 0, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    mining::Measures m;
+    m.current_mi = c.mi;
+    pairsift::set_pair_measures(m, c.joint, c.x, c.y, c.total);
+    EXPECT_EQ(m.current_p, c.p);
+    EXPECT_EQ(m.current_recall, c.recall);
+    EXPECT_EQ(m.current_opp_recall, c.opp_recall);
+    EXPECT_EQ(m.current_allconf, c.allconf);
+    EXPECT_EQ(m.current_entropy, c.entropy);
+    EXPECT_FALSE(std::signbit(m.current_entropy));
+    EXPECT_EQ(m.current_ratio, c.ratio);
+    EXPECT_EQ(m.current_mi, c.mi);
+  }
+}

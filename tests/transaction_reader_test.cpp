@@ -1,0 +1,112 @@
+#include "pairsift/transaction_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "engine/input_error.h"
+#include "engine/mi_search.h"
+#include "test_support.h"
+
+using testing_support::TempDir;
+
+namespace {
+
+struct ReadCase {
+  const char* name;
+  const char* content;
+  int attribute_count;
+  std::vector<std::vector<double>> rows;
+};
+
+mining::MiSearch reader_search(const std::string& path, std::ostringstream& console) {
+  mining::SiftSettings settings;
+  settings.input_file = path;
+  settings.output_file = "out.txt";
+  mining::MiSearch s(settings);
+  s.console = &console;
+  return s;
+}
+
+}  // namespace
+
+TEST(TransactionReader, RowsCountsAndTokens) {
+  const std::vector<ReadCase> cases = {
+      {"three lines", "0 2\n\n1 2 5\n", 6, {{2, 0, 2}, {0}, {3, 1, 2, 5}}},
+      {"empty file", "", 1, {}},
+      {"blanks around and between", "  4   7 \n", 8, {{2, 4, 7}}},
+      {"last line without line feed", "3\n1", 4, {{1, 3}, {1, 1}}},
+      {"largest number 0", "0\n0\n", 1, {{1, 0}, {1, 0}}},
+      // Repeats and numbers out of order name one attribute each; the row is sorted.
+      {"out of order and repeated", "5 2 2 5 1\n", 6, {{3, 1, 2, 5}}},
+      // Tabs and carriage returns belong to their token; text that is not a number is 0;
+      // decimals are truncated toward zero, so -0.5 is attribute 0.
+      {"leading zeros and nine digits", "007 123456789\n", 123456790, {{2, 7, 123456789}}},
+      {"lenient conversion", "3.9 abc\r\n7\t -0.5\n", 8, {{2, 0, 3}, {2, 0, 7}}},
+  };
+  for (const ReadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    std::ostringstream console;
+    mining::MiSearch s = reader_search(dir.write("data.txt", c.content), console);
+    pairsift::read_transactions(s);
+    EXPECT_EQ(console.str(), "Reading in file\n");
+    EXPECT_EQ(s.table.row_count, static_cast<int>(c.rows.size()));
+    EXPECT_EQ(s.table.attribute_count, c.attribute_count);
+    EXPECT_EQ(s.table.rows, c.rows);
+  }
+}
+
+TEST(TransactionReader, RejectsNumbersThatNameNoAttribute) {
+  struct ErrorCase {
+    const char* content;
+    const char* message;
+  };
+  const std::vector<ErrorCase> cases = {
+      {"1 2\n3 -1\n", "data.txt: line 2: attribute number \"-1\" is negative"},
+      {"nan\n", "data.txt: line 1: attribute number \"nan\" is not a number"},
+      {"1\n\n2147483647\n",
+       "data.txt: line 3: attribute number \"2147483647\" is too large (at most 2147483646)"},
+      {"inf 2\n", "data.txt: line 1: attribute number \"inf\" is too large (at most 2147483646)"},
+      {"4 -7\t\n", "data.txt: line 1: attribute number \"-7\\t\" is negative"},
+  };
+  for (const ErrorCase& c : cases) {
+    SCOPED_TRACE(c.content);
+    TempDir dir;
+    std::ostringstream console;
+    dir.write("data.txt", c.content);
+    testing_support::WorkingDirectory here(dir.path());
+    mining::MiSearch s = reader_search("data.txt", console);
+    try {
+      pairsift::read_transactions(s);
+      ADD_FAILURE() << "no error";
+    } catch (const mining::InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+  }
+}
+
+TEST(TransactionReader, LargestAcceptedNumberFitsTheAttributeCount) {
+  TempDir dir;
+  std::ostringstream console;
+  mining::MiSearch s = reader_search(dir.write("data.txt", "2147483646.7\n"), console);
+  pairsift::read_transactions(s);
+  EXPECT_EQ(s.table.attribute_count, 2147483647);
+}
+
+TEST(TransactionReader, MissingFileOrDirectoryIsAnInputError) {
+  TempDir dir;
+  // A directory would otherwise read as an empty file and give a run over no rows.
+  for (const std::string& path : {dir.file("absent.txt"), dir.path().string()}) {
+    SCOPED_TRACE(path);
+    std::ostringstream console;
+    mining::MiSearch s = reader_search(path, console);
+    try {
+      pairsift::read_transactions(s);
+      ADD_FAILURE() << "no error";
+    } catch (const mining::InputError& e) {
+      EXPECT_EQ(std::string(e.what()), "Input file cannot be opened ");
+    }
+    EXPECT_EQ(console.str(), "Reading in file\n");
+  }
+}
