@@ -1,7 +1,9 @@
 // Command line of pairmerge.
 #include "pairmerge/arguments.h"
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
@@ -39,7 +41,7 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
                    std::string(argv[5]);
     return parsed;
   }
-  if (given < 6 + n) {
+  if (given - 6 < n) {  // 6 + n could overflow
     parsed.show_usage = true;
     return parsed;
   }
@@ -56,8 +58,16 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
                    std::string(argv[4]);
     return parsed;
   }
-  for (int i = 0; i < m; ++i) a.categorical_attributes.push_back(i);
+  a.categorical_count = m;
   return parsed;
+}
+
+void set_categorical_attributes(mining::MiSearch& s, int m) {
+  const int listed = std::min(m, s.table.attribute_count);
+  std::vector<int> categorical;
+  for (int i = 0; i < listed; ++i) categorical.push_back(i);
+  s.attributes.categorical_count = listed;
+  s.attributes.categorical_attributes = std::move(categorical);
 }
 
 void check_right_attributes(const mining::MiSearch& s) {

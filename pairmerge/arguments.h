@@ -17,7 +17,8 @@ struct Arguments {
   std::string merging_threshold_text;
   int number_of_result = 0;
   std::vector<int> right_attributes;
-  std::vector<int> categorical_attributes;  // always 0 .. m-1
+  // m: the first m attributes of the table are categorical (see set_categorical_attributes).
+  int categorical_count = 0;
 };
 
 // Writes the nine usage lines.
@@ -35,6 +36,11 @@ struct ParsedArguments {
 // position 6+n, ask for the usage text; negative counts and a result capacity below 1
 // are errors.
 ParsedArguments parse_arguments(int argc, const char* const* argv);
+
+// Once the table is read: gives the context the categorical list 0 .. m-1, listing only the
+// attributes the table has, so a count far above the attribute count costs no memory (the
+// entries beyond the table would never be consulted).
+void set_categorical_attributes(mining::MiSearch& s, int m);
 
 // Once the table is read: every right attribute must be a column of the table.
 // Throws InputError naming the argument otherwise.

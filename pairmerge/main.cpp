@@ -24,10 +24,10 @@ int main(int argc, char** argv) {
   }
   const pairmerge::Arguments& a = parsed.arguments;
   try {
-    mining::MiSearch search(a.input_file, a.output_file, a.right_attributes,
-                            a.categorical_attributes, a.number_of_result,
-                            a.merging_threshold_text);
+    mining::MiSearch search(a.input_file, a.output_file, a.right_attributes, {},
+                            a.number_of_result, a.merging_threshold_text);
     pairmerge::read_table(search);
+    pairmerge::set_categorical_attributes(search, a.categorical_count);
     pairmerge::check_right_attributes(search);
     pairmerge::run_search(search);
     const bool failed = search.run_failed;

@@ -31,18 +31,18 @@ TEST(PairmergeArguments, ConvertsLenientlyAndIgnoresCategoricalNumbers) {
   ASSERT_FALSE(parsed.show_usage);
   ASSERT_EQ(parsed.error, "");
   EXPECT_EQ(parsed.arguments.right_attributes, (std::vector<int>{7}));
-  EXPECT_EQ(parsed.arguments.categorical_attributes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(parsed.arguments.categorical_count, 3);
   EXPECT_EQ(parsed.arguments.number_of_result, 10);
   EXPECT_EQ(parsed.arguments.merging_threshold_text, "0.5");
 
   const auto zero_right = parse({"d", "o", "x", "5", "0", "0"});
   EXPECT_TRUE(zero_right.arguments.right_attributes.empty());
-  EXPECT_TRUE(zero_right.arguments.categorical_attributes.empty());
+  EXPECT_EQ(zero_right.arguments.categorical_count, 0);
 
   const auto lenient = parse({"d", "o", "t", "3abc", "1", "2x", "junk"});
   EXPECT_EQ(lenient.arguments.number_of_result, 3);
   EXPECT_EQ(lenient.arguments.right_attributes, (std::vector<int>{2}));
-  EXPECT_TRUE(lenient.arguments.categorical_attributes.empty());
+  EXPECT_EQ(lenient.arguments.categorical_count, 0);
 }
 
 TEST(PairmergeArguments, TooFewArgumentsAskForTheUsage) {
@@ -50,6 +50,25 @@ TEST(PairmergeArguments, TooFewArgumentsAskForTheUsage) {
   EXPECT_TRUE(parse({"d", "o", "0.5", "10", "2", "3"}).show_usage);       // no categorical count
   EXPECT_TRUE(parse({"d", "o", "0.5", "10", "2", "3", "4"}).show_usage);  // still no count
   EXPECT_FALSE(parse({"d", "o", "0.5", "10", "2", "3", "4", "0"}).show_usage);
+  // A right-attribute count at the top of the int range announces far more arguments
+  // than given.
+  EXPECT_TRUE(parse({"d", "o", "0.5", "10", "2147483647", "3", "4", "0"}).show_usage);
+  EXPECT_TRUE(parse({"d", "o", "0.5", "10", "2147483645", "0"}).show_usage);
+}
+
+TEST(PairmergeArguments, CategoricalListIsTheFirstMAttributesOfTheTable) {
+  mining::MiSearch s("data.txt", "out", {2}, {}, 1, "0");
+  s.table.attribute_count = 4;
+  pairmerge::set_categorical_attributes(s, 3);
+  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(s.attributes.categorical_count, 3);
+  pairmerge::set_categorical_attributes(s, 0);
+  EXPECT_TRUE(s.attributes.categorical_attributes.empty());
+  EXPECT_EQ(s.attributes.categorical_count, 0);
+  // Every attribute categorical; a count far beyond the table lists only its attributes.
+  pairmerge::set_categorical_attributes(s, 2147483647);
+  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2, 3}));
+  for (int a = 0; a < 4; ++a) EXPECT_TRUE(s.attributes.is_categorical(a));
 }
 
 TEST(PairmergeArguments, RejectsNegativeCountsAndAnEmptyResultList) {
