@@ -42,6 +42,9 @@ const std::vector<Shape>& shapes() {
       {200, 3, 60, 3, {1}, 0, 1, true},
       {90, 3, 40, 0, {0, 2}, 1, 10, false},  // every weight 0 but one
       {50, 6, 5, 9, {4, 5}, 0, 12, false},   // long chains: X sets of up to four attributes
+      {1100, 4, 9, 1 << 30, {3}, 1, 6, true},  // two row marks, weights near 2^30
+      {45, 5, 2, 2, {1, 3, 4}, 0, 7, false},  // few values: ties in gaps, scores and mi
+      {25, 4, 25, 3, {0, 3}, 0, 30, true},    // right attribute 0; values mostly distinct
   };
   return all;
 }
