@@ -91,11 +91,18 @@ void read_table(mining::MiSearch& s) {
       values[a] = v;
     }
     next_token();
-    const int weight = mining::c_atoi(token);
-    if (weight < 0) {
+    // Read as atoi would, but without its wrap-around: a weight beyond the 32-bit range
+    // would otherwise turn into some other weight.
+    const long long wide_weight = mining::scan_leading_integer(token).value_or(0);
+    if (wide_weight < 0) {
       throw mining::InputError(where(file, line_number) + "negative weight " +
-                               std::to_string(weight));
+                               std::to_string(wide_weight));
     }
+    if (wide_weight > INT_MAX) {
+      throw mining::InputError(where(file, line_number) + "weight " + token +
+                               " is too large (at most 2147483647)");
+    }
+    const int weight = static_cast<int>(wide_weight);
     total += weight;
     t.rows.push_back(std::move(values));
     t.weights.push_back(weight);

@@ -93,6 +93,9 @@ TEST(TableReader, RejectsMalformedTables) {
       {"2\n2\n1 2 1\n1 1e999 1\n",
        "data.txt: line 4: column 2: value \"1e999\" is not a finite number"},
       {"2\n2\n1 2 1\n1 2 -4\n", "data.txt: line 4: negative weight -4"},
+      {"2\n2\n1 2 1\n1 2 4294967297\n",
+       "data.txt: line 4: weight 4294967297 is too large (at most 2147483647)"},
+      {"1\n1\n1 -2147483649\n", "data.txt: line 3: negative weight -2147483649"},
       {"1\n2\n1 2 0\n", "data.txt: the total weight of the rows is 0; it must be positive"},
       {"0\n2\n", "data.txt: the total weight of the rows is 0; it must be positive"},
   };
