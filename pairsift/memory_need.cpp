@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 
@@ -25,6 +26,18 @@ constexpr std::int64_t kBytesPerListed = 8;
 
 constexpr std::int64_t kMebibyte = 1024 * 1024;
 
+constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+
+// Products and sums of non-negative byte counts, held at the largest int64 instead of
+// overflowing: half the attribute numbers of an int times the other half, times eight bytes,
+// already passes it.
+std::int64_t times(std::int64_t a, std::int64_t b) {
+  if (a == 0 || b == 0) return 0;
+  return a > kMost / b ? kMost : a * b;
+}
+
+std::int64_t plus(std::int64_t a, std::int64_t b) { return a > kMost - b ? kMost : a + b; }
+
 }  // namespace
 
 std::int64_t estimated_memory(const mining::MiSearch& s) {
@@ -37,13 +50,16 @@ std::int64_t estimated_memory(const mining::MiSearch& s) {
     listed += static_cast<std::int64_t>(row[0]);
     longest = std::max(longest, static_cast<std::int64_t>(row[0]));
   }
-  const std::int64_t table = s.table.row_count * kBytesPerRow + listed * kBytesPerListed;
+  const std::int64_t table = plus(times(s.table.row_count, kBytesPerRow),
+                                  times(listed, kBytesPerListed));
   // The present row lists, about one number per listed attribute (a bitset is never larger).
-  const std::int64_t domains = attributes * kBytesPerAttribute + listed * 4;
-  const std::int64_t pairwise = left * right * 8 + (left + 1) * (right + 1) * 8;
-  const std::int64_t results = static_cast<std::int64_t>(s.result_list.number_of_result) *
-                               (kBytesPerRecord + kBytesPerRecordEntry * 2 * longest);
-  return table + domains + pairwise + results;
+  const std::int64_t domains = plus(times(attributes, kBytesPerAttribute), times(listed, 4));
+  const std::int64_t pairwise =
+      plus(times(times(left, right), 8), times(times(left + 1, right + 1), 8));
+  const std::int64_t results =
+      times(s.result_list.number_of_result,
+            plus(kBytesPerRecord, times(kBytesPerRecordEntry * 2, longest)));
+  return plus(plus(table, domains), plus(pairwise, results));
 }
 
 std::int64_t physical_memory() {

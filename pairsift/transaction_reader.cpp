@@ -99,20 +99,23 @@ void read_transactions(mining::MiSearch& s) {
     if (line_number > INT_MAX) {
       throw mining::InputError(file + ": more than " + std::to_string(INT_MAX) + " rows");
     }
-    // Only the blank separates tokens; every other character belongs to its token. Ending
-    // each token at its blank keeps the conversion from reading into the next one.
+    // Only the blank separates tokens; every other character, a NUL byte too, belongs to its
+    // token (the conversion stops at a NUL, as it stops at any other character that cannot
+    // continue a number). Ending each token at its blank keeps the conversion from reading
+    // into the next one.
     numbers.clear();
-    std::replace(line.begin(), line.end(), ' ', '\0');
-    const char* text = line.c_str();
     const std::size_t length = line.size();
     std::size_t p = 0;
     while (p < length) {
-      if (text[p] == '\0') {
+      if (line[p] == ' ') {
         ++p;
         continue;
       }
-      numbers.push_back(attribute_number(text + p, file, line_number));
-      while (p < length && text[p] != '\0') ++p;
+      std::size_t end = line.find(' ', p);
+      if (end == std::string::npos) end = length;
+      line[end] = '\0';  // the blank, or the terminator behind the last token
+      numbers.push_back(attribute_number(line.c_str() + p, file, line_number));
+      p = end + 1;
     }
     // A row is a set: numbers listed out of order or more than once name one attribute.
     if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());

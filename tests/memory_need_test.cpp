@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "engine/input_error.h"
 #include "sift_support.h"
 
@@ -33,4 +36,15 @@ TEST(MemoryNeed, NamesTheLineOfTheLargestAttributeWhenTooMuch) {
     EXPECT_EQ(std::string(e.what()).substr(0, 69),
               "data.txt: line 2: the largest attribute number, 3, makes 4 attributes");
   }
+}
+
+TEST(MemoryNeed, HalfOfTheLargestAttributeCountOnEachSideIsNoSmallNeed) {
+  // 2147483647 attributes split about in half: the pairwise tables alone pass the int64 range,
+  // so the estimate must stay at its top instead of turning small or negative.
+  std::ostringstream console;
+  std::ostringstream errors;
+  const mining::MiSearch s =
+      sift_support::sift_search({{0, 2147483646}}, 1000000000, console, errors);
+  EXPECT_EQ(pairsift::estimated_memory(s), std::numeric_limits<std::int64_t>::max());
+  EXPECT_THROW(pairsift::check_memory_need(s, std::int64_t{1} << 40), mining::InputError);
 }

@@ -110,3 +110,15 @@ TEST(TransactionReader, MissingFileOrDirectoryIsAnInputError) {
     EXPECT_EQ(console.str(), "Reading in file\n");
   }
 }
+
+TEST(TransactionReader, NulByteBelongsToItsToken) {
+  // Only the blank separates: a NUL byte ends the number but not the token, so "12<NUL>7"
+  // is attribute 12 alone and a token that starts with a NUL is text that is no number (0).
+  using namespace std::string_literals;
+  TempDir dir;
+  std::ostringstream console;
+  mining::MiSearch s = reader_search(dir.write("data.txt", "12\0"s "7 3\n\0"s "5 4\n"), console);
+  pairsift::read_transactions(s);
+  EXPECT_EQ(s.table.attribute_count, 13);
+  EXPECT_EQ(s.table.rows, (std::vector<std::vector<double>>{{2, 3, 12}, {2, 0, 4}}));
+}
