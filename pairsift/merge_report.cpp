@@ -7,29 +7,12 @@
 
 #include "engine/mi_search.h"
 #include "engine/report_names.h"
+#include "engine/row_lists.h"
 #include "engine/reports.h"
 
 namespace pairsift {
 
 namespace {
-
-int overlap(const std::vector<int>& a, const std::vector<int>& b) {
-  int common = 0;
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (a[i] < b[j]) {
-      ++i;
-    } else if (b[j] < a[i]) {
-      ++j;
-    } else {
-      ++common;
-      ++i;
-      ++j;
-    }
-  }
-  return common;
-}
 
 void unite(std::vector<int>& into, const std::vector<int>& other, std::vector<int>& scratch) {
   scratch.clear();
@@ -51,7 +34,7 @@ bool merge_pass(std::vector<ResultGroup>& groups, std::vector<char>& absorbed, S
       if (absorbed[j]) continue;
       const std::vector<int>& a = side_of(groups[i]);
       const std::vector<int>& b = side_of(groups[j]);
-      const int common = overlap(a, b);
+      const int common = mining::count_common(a, b);
       const std::size_t smaller = std::min(a.size(), b.size());
       if (kMergeOverlap * static_cast<double>(smaller) <= static_cast<double>(common)) {
         unite(groups[i].x, groups[j].x, scratch);

@@ -25,7 +25,7 @@ double pairwise_value(int c, int n, int count_x, int count_y) {
 
 double pair_term(const mining::MiSearch& s, int x, int y) {
   std::vector<int> both;
-  merge_intersection(present_rows(s, x), present_rows(s, y), both);
+  mining::intersect_rows(present_rows(s, x), present_rows(s, y), both);
   return pairwise_value(static_cast<int>(both.size()), s.table.row_count, present_count(s, x),
                         present_count(s, y));
 }

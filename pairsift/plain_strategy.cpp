@@ -49,7 +49,7 @@ class PlainWalk {
   void walk_extended_side(const std::vector<int>& c, int d) {
     for (int v = 0; v <= 1; ++v) {
       std::vector<int> part;
-      merge_intersection(c, plain_rows_of_value(s_, extended_[d], v), part);
+      mining::intersect_rows(c, plain_rows_of_value(s_, extended_[d], v), part);
       if (part.empty()) continue;
       if (d == m_ - 1) {
         conditional_terms(extended_[m_], other_[0], part);
@@ -62,7 +62,7 @@ class PlainWalk {
 
   void walk_other_side(const std::vector<int>& c, int d) {
     std::vector<int> part;
-    merge_intersection(c, plain_rows_of_value(s_, other_[d], 1), part);
+    mining::intersect_rows(c, plain_rows_of_value(s_, other_[d], 1), part);
     if (part.empty()) return;
     conditional_terms(extended_[m_], other_[d + 1], part);
     if (d < k_ - 1) walk_other_side(part, d + 1);
@@ -75,16 +75,16 @@ class PlainWalk {
     const std::vector<int> dx = plain_rows_of_value(s_, x, 1);
     const std::vector<int> dy = plain_rows_of_value(s_, y, 1);
     std::vector<int> d;
-    merge_intersection(c, dx, d);
+    mining::intersect_rows(c, dx, d);
     if (d.empty()) return;
     std::vector<int> e;
-    merge_intersection(c, dy, e);
+    mining::intersect_rows(c, dy, e);
     if (e.empty()) return;
     std::vector<int> g;
-    merge_intersection(dx, dy, g);
+    mining::intersect_rows(dx, dy, g);
     if (g.empty()) return;
     std::vector<int> f;
-    merge_intersection(g, c, f);
+    mining::intersect_rows(g, c, f);
     if (f.empty()) return;
     sum_ += conditional_term(static_cast<int>(d.size()), static_cast<int>(e.size()),
                              static_cast<int>(f.size()), static_cast<int>(c.size()),

@@ -56,22 +56,4 @@ void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>
   }
 }
 
-void merge_intersection(const std::vector<int>& a, const std::vector<int>& b,
-                        std::vector<int>& out) {
-  out.clear();
-  std::size_t i = 0;
-  std::size_t j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (a[i] < b[j]) {
-      ++i;
-    } else if (b[j] < a[i]) {
-      ++j;
-    } else {
-      out.push_back(a[i]);
-      ++i;
-      ++j;
-    }
-  }
-}
-
 }  // namespace pairsift

@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "engine/row_lists.h"
+
 #include "engine/mi_search.h"
 
 namespace pairsift {
@@ -79,8 +81,5 @@ void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
 // out = the rows in which both attributes a and b are present, ascending.
 void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>& out);
 
-// The plain strategy: out = the merge-intersection of two ascending lists.
-void merge_intersection(const std::vector<int>& a, const std::vector<int>& b,
-                        std::vector<int>& out);
 
 }  // namespace pairsift

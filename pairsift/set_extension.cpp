@@ -75,7 +75,7 @@ class Extension {
         if (!(values[j] > 0)) continue;
         if (present_count(s_, y) == 0) continue;
         if (plain_) {
-          merge_intersection(present_rows(s_, x), present_rows(s_, y), rows);
+          mining::intersect_rows(present_rows(s_, x), present_rows(s_, y), rows);
         } else {
           intersect_present(s_, x, y, rows);
         }
@@ -186,7 +186,7 @@ class Extension {
   // out = the rows of rows in which attribute a is present.
   void restrict_rows(const std::vector<int>& rows, int a, std::vector<int>& out) const {
     if (plain_) {
-      merge_intersection(rows, present_rows(s_, a), out);
+      mining::intersect_rows(rows, present_rows(s_, a), out);
     } else {
       keep_present(s_, rows, a, out);
     }
@@ -197,7 +197,7 @@ class Extension {
     std::vector<int> rows = present_rows(s_, side[0]);
     std::vector<int> narrowed;
     for (int i = 1; i < size; ++i) {
-      merge_intersection(rows, present_rows(s_, side[i]), narrowed);
+      mining::intersect_rows(rows, present_rows(s_, side[i]), narrowed);
       rows.swap(narrowed);
     }
     return static_cast<int>(rows.size());

@@ -134,7 +134,7 @@ TEST(ExtensionIncrement, CachedPartitionsMatchThePlainWalks) {
       std::vector<int> all = pairsift::present_rows(s, side[0]);
       std::vector<int> narrowed;
       for (std::size_t i = 1; i < side.size(); ++i) {
-        pairsift::merge_intersection(all, pairsift::present_rows(s, side[i]), narrowed);
+        mining::intersect_rows(all, pairsift::present_rows(s, side[i]), narrowed);
         all.swap(narrowed);
       }
       ASSERT_EQ(got.extended_rows, static_cast<int>(all.size()));

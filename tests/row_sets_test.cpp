@@ -24,7 +24,7 @@ TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
         std::vector<int> query;
         for (int r = static_cast<int>(rng() % step); r < rows; r += step) query.push_back(r);
         std::vector<int> expected;
-        pairsift::merge_intersection(query, pairsift::present_rows(s, a), expected);
+        mining::intersect_rows(query, pairsift::present_rows(s, a), expected);
         std::vector<int> kept;
         pairsift::keep_present(s, query, a, kept);
         ASSERT_EQ(kept, expected) << "attribute " << a << " step " << step;
