@@ -1,9 +1,8 @@
 // Entry point of pairsift: reads the command line, runs the search, prints the time taken.
 #include <iostream>
-#include <new>
 
-#include "engine/input_error.h"
 #include "engine/mi_search.h"
+#include "engine/program_run.h"
 #include "engine/run_clock.h"
 #include "pairsift/arguments.h"
 #include "pairsift/memory_need.h"
@@ -23,7 +22,7 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
-  try {
+  return mining::run_program(start, [&] {
     mining::MiSearch search(parsed.settings);
     pairsift::read_transactions(search);
     pairsift::check_left_count(search);
@@ -32,16 +31,6 @@ int main(int argc, char** argv) {
     pairsift::run_search(search);
     const bool failed = search.run_failed;
     search.release();
-    std::cout << "Time taken" << mining::elapsed_seconds(start, mining::clock_now());
-    std::cout.flush();
-    return failed ? 1 : 0;
-  } catch (const mining::InputError& error) {
-    std::cout.flush();
-    std::cerr << error.what() << "\n";
-    return 1;
-  } catch (const std::bad_alloc&) {
-    std::cout.flush();
-    std::cerr << "out of memory\n";
-    return 1;
-  }
+    return failed;
+  });
 }

@@ -81,5 +81,4 @@ void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
 // out = the rows in which both attributes a and b are present, ascending.
 void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>& out);
 
-
 }  // namespace pairsift

@@ -1,0 +1,18 @@
+// The common end of both programs' runs: the time taken, the exit status, and bad input or
+// exhausted memory reported as one line on standard error.
+#pragma once
+
+#include <functional>
+
+#include "engine/run_clock.h"
+
+namespace mining {
+
+// Calls run, which reads the input, runs and releases the search and returns true when the
+// run failed (a report could not be written, say). Then writes "Time taken" and the seconds
+// since start to standard output and returns the exit status: 1 after a failed run, else 0.
+// An InputError or exhausted memory inside run ends it: its message goes to standard error
+// as one line and the status is 1, without "Time taken".
+int run_program(const ClockStamp& start, const std::function<bool()>& run);
+
+}  // namespace mining
