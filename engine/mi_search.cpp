@@ -91,6 +91,16 @@ void MiSearch::save_pair() {
   for (int j = 0; j < pair.y_size; ++j) sy[j + 1] = pair.y_set[j];
 }
 
+void PairState::allocate(int left_count, int right_count) {
+  x_set.assign(left_count, 0);
+  y_set.assign(right_count, 0);
+  x_size = 0;
+  y_size = 0;
+  saved_capacity = 1;
+  saved_x.assign(1, std::vector<int>(left_count + 1, 0));
+  saved_y.assign(1, std::vector<int>(right_count + 1, 0));
+}
+
 void MiSearch::allocate_search_state() {
   const int attribute_count = table.attribute_count;
   const int left = attributes.left_count;
@@ -102,22 +112,14 @@ void MiSearch::allocate_search_state() {
   intervals.next_in_interval.resize(attribute_count);
   intervals.absorbed.resize(attribute_count);
   intervals.interval_rows.resize(attribute_count);
-  const bool dense = !domains.absent_rows_implicit;
   for (int a = 0; a < attribute_count; ++a) {
-    // Only the dense table's attributes are ever coarsened into intervals.
-    const int n = dense ? domains.distinct_count[a] : 0;
+    const int n = domains.distinct_count[a];
     intervals.next_in_interval[a].assign(n, 0);
     intervals.absorbed[a].assign(n, 0);
     intervals.interval_rows[a].assign(n, IntervalRows{});
   }
 
-  pair.x_set.assign(left, 0);
-  pair.y_set.assign(right, 0);
-  pair.x_size = 0;
-  pair.y_size = 0;
-  pair.saved_capacity = 1;
-  pair.saved_x.assign(1, std::vector<int>(left + 1, 0));
-  pair.saved_y.assign(1, std::vector<int>(right + 1, 0));
+  pair.allocate(left, right);
 
   cell.allocate(left, right, attribute_count);
 }

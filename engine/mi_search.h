@@ -51,6 +51,9 @@ struct PairState {
   std::vector<std::vector<int>> saved_x;
   std::vector<std::vector<int>> saved_y;
   int saved_capacity = 0;
+
+  // Empty sets with room for every left and right attribute, and one saved slot.
+  void allocate(int left_count, int right_count);
 };
 
 // Progress of the pair search.
@@ -109,7 +112,8 @@ struct MiSearch {
   // Copies the current X and Y sets into slot 0 of saved_x and saved_y.
   void save_pair();
   // Allocates the result list, interval state, pair sets, saved slot and work fields for the
-  // partition and value domains at hand (the allocation steps of a run's set-up).
+  // partition and dense value domains at hand (the allocation steps of pairmerge's set-up;
+  // pairsift sizes its own smaller state).
   void allocate_search_state();
   // Returns all memory the context owns and empties both paths.
   void release();

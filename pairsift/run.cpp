@@ -31,14 +31,7 @@ void allocate_search_state(mining::MiSearch& s) {
   const int right = s.attributes.right_count;
   s.result_list.allocate(s.result_list.number_of_result, std::min(left, longest),
                          std::min(right, longest));
-  mining::PairState& pair = s.pair;
-  pair.x_set.assign(left, 0);
-  pair.y_set.assign(right, 0);
-  pair.x_size = 0;
-  pair.y_size = 0;
-  pair.saved_capacity = 1;
-  pair.saved_x.assign(1, std::vector<int>(left + 1, 0));
-  pair.saved_y.assign(1, std::vector<int>(right + 1, 0));
+  s.pair.allocate(left, right);
 }
 
 }  // namespace
