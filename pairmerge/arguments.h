@@ -5,11 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "engine/command_options.h"
+
 namespace mining {
 struct MiSearch;
 }
 
 namespace pairmerge {
+
+// The long options the program accepts before its positional arguments.
+inline const std::vector<mining::OptionSpec> kOptions = {
+    {"threads", true},
+};
 
 struct Arguments {
   std::string input_file;

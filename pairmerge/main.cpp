@@ -1,6 +1,7 @@
 // Entry point of pairmerge: reads the command line, runs the search, prints the time taken.
 #include <iostream>
 
+#include "engine/command_options.h"
 #include "engine/mi_search.h"
 #include "engine/program_run.h"
 #include "engine/run_clock.h"
@@ -12,7 +13,17 @@ int main(int argc, char** argv) {
   const mining::ClockStamp start = mining::clock_now();
   std::ios::sync_with_stdio(false);
 
-  const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(argc, argv);
+  const mining::CommandOptions options =
+      mining::parse_command_options(argc, argv, pairmerge::kOptions);
+  std::string option_error = options.error;
+  const int threads = option_error.empty() ? mining::thread_count(options, option_error) : 0;
+  if (!option_error.empty()) {
+    std::cerr << option_error << "\n";
+    return 1;
+  }
+  (void)threads;  // the search runs on one thread for now
+  const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
+      static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
     pairmerge::write_usage(std::cerr);
     return 1;

@@ -3,10 +3,18 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
+
+#include "engine/command_options.h"
 
 #include "engine/mi_search.h"
 
 namespace pairsift {
+
+// The long options the program accepts before its positional arguments.
+inline const std::vector<mining::OptionSpec> kOptions = {
+    {"threads", true},
+};
 
 // Number of arguments after the program name.
 inline constexpr int kArgumentCount = 11;

@@ -1,0 +1,77 @@
+// Splitting the command line into long options and positional arguments.
+#include "engine/command_options.h"
+
+#include <algorithm>
+#include <charconv>
+#include <string_view>
+#include <thread>
+
+namespace mining {
+
+std::string CommandOptions::value_or(const std::string& name, const std::string& fallback) const {
+  const auto it = given.find(name);
+  return it == given.end() ? fallback : it->second;
+}
+
+CommandOptions parse_command_options(int argc, const char* const* argv,
+                                     const std::vector<OptionSpec>& known) {
+  CommandOptions out;
+  out.positional.push_back(argc > 0 ? argv[0] : "");
+  const auto find = [&known](std::string_view name) -> const OptionSpec* {
+    for (const OptionSpec& spec : known) {
+      if (spec.name == name) return &spec;
+    }
+    return nullptr;
+  };
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--") {
+      ++i;
+      break;
+    }
+    if (arg == "-h" && find("help") != nullptr) {
+      out.given["help"] = "";
+      continue;
+    }
+    if (arg.size() < 2 || arg.substr(0, 2) != "--") break;
+    const std::string_view body = arg.substr(2);
+    const std::size_t eq = body.find('=');
+    const std::string_view name = body.substr(0, eq);
+    const OptionSpec* spec = find(name);
+    if (spec == nullptr) {
+      out.error = "unknown option --" + std::string(name) + " (see --help)";
+      return out;
+    }
+    if (spec->takes_value && eq == std::string_view::npos) {
+      out.error = "option --" + std::string(name) + " needs a value: --" + std::string(name) +
+                  "=VALUE";
+      return out;
+    }
+    if (!spec->takes_value && eq != std::string_view::npos) {
+      out.error = "option --" + std::string(name) + " takes no value";
+      return out;
+    }
+    out.given[std::string(name)] =
+        eq == std::string_view::npos ? std::string() : std::string(body.substr(eq + 1));
+  }
+  for (; i < argc; ++i) out.positional.push_back(argv[i]);
+  return out;
+}
+
+int thread_count(const CommandOptions& options, std::string& error) {
+  if (!options.has("threads")) {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  }
+  const std::string text = options.value_or("threads", "");
+  int n = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), n);
+  if (ec != std::errc() || end != text.data() + text.size() || n < 1 || n > kMaxThreads) {
+    error = "option --threads: expected a whole number from 1 to " + std::to_string(kMaxThreads) +
+            ", got \"" + text + "\"";
+    return 0;
+  }
+  return n;
+}
+
+}  // namespace mining

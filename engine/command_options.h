@@ -1,0 +1,42 @@
+// Long options of both programs: "--name" or "--name=value" before the positional
+// arguments; the first argument that does not begin with "--" starts the positional list,
+// and "--" ends the options. "-h" is the one short option (help).
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace mining {
+
+// One option a program accepts.
+struct OptionSpec {
+  std::string name;       // without the leading "--"
+  bool takes_value = false;
+};
+
+// The options found and the positional arguments behind them.
+struct CommandOptions {
+  // Options given, by name; a flag maps to "". A repeated option keeps its last value.
+  std::map<std::string, std::string> given;
+  // argv[0] followed by the positional arguments, ready for the positional parser.
+  std::vector<const char*> positional;
+  std::string error;  // empty unless an option is unknown or misses or refuses a value
+
+  bool has(const std::string& name) const { return given.count(name) > 0; }
+  // The value of an option, or fallback when it was not given.
+  std::string value_or(const std::string& name, const std::string& fallback) const;
+};
+
+// Splits argv into options (checked against known) and positional arguments. "-h" is
+// taken as "--help" when "help" is known.
+CommandOptions parse_command_options(int argc, const char* const* argv,
+                                     const std::vector<OptionSpec>& known);
+
+// The worker thread count of "--threads=N": N when it is a whole number from 1 to
+// kMaxThreads, the machine's hardware threads when the option is absent; error is set
+// (naming the option) otherwise.
+inline constexpr int kMaxThreads = 1024;
+int thread_count(const CommandOptions& options, std::string& error);
+
+}  // namespace mining

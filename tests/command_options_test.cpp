@@ -1,0 +1,55 @@
+#include "engine/command_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::vector<mining::OptionSpec> kKnown = {{"threads", true}, {"quiet", false}, {"help", false}};
+
+mining::CommandOptions parse(std::vector<const char*> args) {
+  args.insert(args.begin(), "prog");
+  return mining::parse_command_options(static_cast<int>(args.size()), args.data(), kKnown);
+}
+
+std::vector<std::string> positional(const mining::CommandOptions& o) {
+  return std::vector<std::string>(o.positional.begin() + 1, o.positional.end());
+}
+
+}  // namespace
+
+TEST(CommandOptions, OptionsComeBeforeThePositionalList) {
+  const auto o = parse({"--threads=3", "--quiet", "in.txt", "--quiet", "-1"});
+  ASSERT_EQ(o.error, "");
+  EXPECT_EQ(o.value_or("threads", ""), "3");
+  EXPECT_TRUE(o.has("quiet"));
+  EXPECT_EQ(positional(o), (std::vector<std::string>{"in.txt", "--quiet", "-1"}));
+  EXPECT_STREQ(o.positional[0], "prog");
+
+  const auto ended = parse({"--quiet", "--", "--threads=2", "x"});
+  EXPECT_EQ(positional(ended), (std::vector<std::string>{"--threads=2", "x"}));
+  EXPECT_FALSE(ended.has("threads"));
+
+  EXPECT_TRUE(parse({"-h"}).has("help"));
+  EXPECT_EQ(positional(parse({"-5", "x"})), (std::vector<std::string>{"-5", "x"}));
+}
+
+TEST(CommandOptions, RefusesUnknownOrMalformedOptions) {
+  EXPECT_NE(parse({"--frobnicate", "x"}).error.find("--frobnicate"), std::string::npos);
+  EXPECT_NE(parse({"--threads", "x"}).error.find("needs a value"), std::string::npos);
+  EXPECT_NE(parse({"--quiet=yes", "x"}).error.find("takes no value"), std::string::npos);
+}
+
+TEST(CommandOptions, ThreadCountIsAWholeNumberInRange) {
+  std::string error;
+  EXPECT_GE(mining::thread_count(parse({"x"}), error), 1);
+  EXPECT_EQ(error, "");
+  EXPECT_EQ(mining::thread_count(parse({"--threads=8", "x"}), error), 8);
+  for (const char* bad : {"--threads=0", "--threads=-2", "--threads=2x", "--threads=", "--threads=99999"}) {
+    error.clear();
+    mining::thread_count(parse({bad, "x"}), error);
+    EXPECT_NE(error.find("--threads"), std::string::npos) << bad;
+  }
+}
