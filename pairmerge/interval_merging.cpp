@@ -218,7 +218,7 @@ void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
   }
 }
 
-void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,
                    PairStrategy strategy) {
   if (strategy.plain_merging) {
     restore_plain(problem, worker, balance_pair_plain(problem, worker, nullptr));
@@ -227,7 +227,7 @@ void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& 
     restore_recorded(problem, worker, worker.balance);
   }
   build_interval_rows(problem, worker);
-  measure_rows(problem, worker, sink, strategy.cells);
+  measure_pair(problem, worker, out, strategy.cells);
   release_interval_rows(worker);
 }
 

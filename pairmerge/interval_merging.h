@@ -11,8 +11,8 @@
 namespace pairmerge {
 
 struct MergeProblem;
-struct MergeSink;
 struct MergeWorker;
+struct PairOutcome;
 
 // One joined gap: the values index and index + 1 of attribute are now in one interval.
 struct GapMerge {
@@ -67,10 +67,11 @@ void restore_plain(const MergeProblem& problem, MergeWorker& worker, double best
 void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
                       const BalanceRecord& record);
 
-// Balances the worker's pair, builds its interval row lists, measures it row by row (which
-// writes its console text to the sink and offers its cells to the sink's result list) and
-// releases the row lists again. The worker's work space is reused from pair to pair.
-void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+// Balances the worker's pair, builds its interval row lists, measures its cells into out
+// (for the sink to commit) and releases the row lists again. Writes only the worker's state
+// and out, so workers may evaluate pairs side by side; their work space is reused from pair
+// to pair.
+void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,
                    PairStrategy strategy = {});
 
 }  // namespace pairmerge
