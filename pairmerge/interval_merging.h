@@ -53,9 +53,12 @@ struct PairStrategy {
 // gives up its closest neighbouring values until it no longer does, the sides alternating;
 // the difference is recorded after every run when both scores are positive. Leaves the
 // state where the search ended and returns the smallest recorded difference (the starting
-// difference when none is smaller). Scores come from the worker's score cache; the merges
-// and checkpoints go into the worker's balance record.
+// difference when none is smaller). Scores come from the worker's score cache and its two
+// side scores (re-summed from the lowest changed interval, and only when their bounds cannot
+// settle a comparison); the merges and checkpoints go into the worker's balance record.
 double balance_pair(const MergeProblem& problem, MergeWorker& worker);
+// The same search with every score re-summed in full from the cache after every merge.
+double balance_pair_cached(const MergeProblem& problem, MergeWorker& worker);
 // The same search with every score recomputed in full; the record is optional.
 double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, BalanceRecord* record);
 

@@ -14,6 +14,7 @@
 #include "pairmerge/interval_score_cache.h"
 #include "pairmerge/interval_state.h"
 #include "pairmerge/merge_sink.h"
+#include "pairmerge/set_score.h"
 
 namespace pairmerge {
 
@@ -44,6 +45,8 @@ struct MergeWorker {
   EvaluatedPair pair;
   CellWork cell;
   IntervalScoreCache score_cache;
+  SetScore x_score;
+  SetScore y_score;
   BalanceRecord balance;
   CellTally tally;
 
