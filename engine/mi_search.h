@@ -14,6 +14,8 @@
 
 namespace mining {
 
+class ProgressMeter;
+
 // The table as read: rows of reals, and for weighted tables one integer weight per row.
 struct Table {
   int row_count = 0;
@@ -100,6 +102,11 @@ struct MiSearch {
   // Where console text and error lines go; tests point them at string streams.
   std::ostream* console;
   std::ostream* errors;
+  // Counts the work of the search for the progress line; null when no line is drawn.
+  ProgressMeter* meter = nullptr;
+  // pairmerge: the class-label file the clusters are rated against; empty uses the file
+  // named from input_file (class_file_name).
+  std::string class_file;
   // Set when a report file could not be written or the cluster evaluation had to stop;
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;

@@ -211,7 +211,9 @@ ClassLabels read_class_labels(const std::string& file_name) {
 }
 
 void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s) {
-  Scoring scoring(s.table, read_class_labels(mining::class_file_name(s.input_file)));
+  const std::string class_file =
+      s.class_file.empty() ? mining::class_file_name(s.input_file) : s.class_file;
+  Scoring scoring(s.table, read_class_labels(class_file));
   const std::string report_name = mining::merge_report_name(s.output_file);
   std::ofstream report(report_name, std::ios::out | std::ios::trunc);
   std::optional<std::string> problem;

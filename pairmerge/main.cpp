@@ -1,10 +1,16 @@
 // Entry point of pairmerge: reads the command line, runs the search, prints the time taken.
 #include <iostream>
 
+#include "engine/attribute_names.h"
 #include "engine/command_options.h"
 #include "engine/mi_search.h"
+#include "engine/null_stream.h"
 #include "engine/program_run.h"
+#include "engine/progress_meter.h"
+#include "engine/reports.h"
 #include "engine/run_clock.h"
+#include "engine/tsv_report.h"
+#include "engine/version.h"
 #include "pairmerge/arguments.h"
 #include "pairmerge/run.h"
 #include "pairmerge/table_reader.h"
@@ -16,10 +22,20 @@ int main(int argc, char** argv) {
   const mining::CommandOptions options =
       mining::parse_command_options(argc, argv, pairmerge::kOptions);
   std::string option_error = options.error;
+  const mining::RunOptions run =
+      mining::run_options(options, mining::stderr_is_terminal(), option_error);
   const int threads = option_error.empty() ? mining::thread_count(options, option_error) : 0;
   if (!option_error.empty()) {
     std::cerr << option_error << "\n";
     return 1;
+  }
+  if (run.help) {
+    pairmerge::write_help(std::cout);
+    return 0;
+  }
+  if (run.version) {
+    std::cout << "pairmerge " << mining::kVersion << "\n";
+    return 0;
   }
   (void)threads;  // the search runs on one thread for now
   const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
@@ -33,15 +49,34 @@ int main(int argc, char** argv) {
     return 1;
   }
   const pairmerge::Arguments& a = parsed.arguments;
-  return mining::run_program(start, [&] {
-    mining::MiSearch search(a.input_file, a.output_file, a.right_attributes, {},
-                            a.number_of_result, a.merging_threshold_text);
-    pairmerge::read_table(search);
-    pairmerge::set_categorical_attributes(search, a.categorical_count);
-    pairmerge::check_right_attributes(search);
-    pairmerge::run_search(search);
-    const bool failed = search.run_failed;
-    search.release();
-    return failed;
-  });
+  mining::NullStream quiet_console;
+  std::ostream& console = run.quiet ? quiet_console : std::cout;
+  mining::ProgressMeter meter(std::cerr, "pairs");
+  return mining::run_program(
+      start,
+      [&] {
+        mining::AttributeNames names;
+        if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
+        if (!run.classes_file.empty()) pairmerge::check_class_file_option(run.classes_file);
+        mining::MiSearch search(a.input_file, a.output_file, a.right_attributes, {},
+                                a.number_of_result, a.merging_threshold_text);
+        search.console = &console;
+        search.class_file = run.classes_file;
+        if (run.progress) search.meter = &meter;
+        pairmerge::read_table(search);
+        pairmerge::set_categorical_attributes(search, a.categorical_count);
+        pairmerge::check_right_attributes(search);
+        pairmerge::run_search(search);
+        meter.finish();
+        if (!run.tsv_file.empty() &&
+            !mining::write_tsv_file(run.tsv_file, search.result_list,
+                                    static_cast<double>(search.table.total_weight), names,
+                                    true)) {
+          mining::report_write_failure(search, run.tsv_file);
+        }
+        const bool failed = search.run_failed;
+        search.release();
+        return failed;
+      },
+      console);
 }

@@ -1,10 +1,12 @@
 // Depth-first pair search with progress lines and report rewrites.
 #include "pairmerge/pair_search.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
 #include "engine/mi_search.h"
+#include "engine/progress_meter.h"
 #include "engine/reports.h"
 
 namespace pairmerge {
@@ -20,6 +22,11 @@ class PairSearch {
     const mining::AttributePartition& at = s_.attributes;
     p.x_size = 0;
     p.y_size = 0;
+    if (s_.meter != nullptr) {
+      // Every non-empty X set meets every non-empty Y set once.
+      const int left = at.left_count - s_.progress.start_left_index;
+      s_.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
+    }
     for (int i = s_.progress.start_left_index; i < at.left_count; ++i) {
       p.x_set[p.x_size++] = at.left_attributes[i];
       p.y_size = 0;
@@ -40,6 +47,7 @@ class PairSearch {
     std::ostream& out = *s_.console;
     s_.save_pair();
     evaluator_.evaluate(s_);
+    if (s_.meter != nullptr) s_.meter->add(1);
 
     mining::SearchProgress& progress = s_.progress;
     progress.pair_counter += 1;
