@@ -3,15 +3,14 @@
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
-#include "engine/mi_search.h"
 #include "engine/null_stream.h"
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
-#include "engine/reports.h"
 #include "engine/run_clock.h"
 #include "engine/tsv_report.h"
 #include "engine/version.h"
 #include "pairmerge/arguments.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
 #include "pairmerge/table_reader.h"
 
@@ -58,25 +57,23 @@ int main(int argc, char** argv) {
         mining::AttributeNames names;
         if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
         if (!run.classes_file.empty()) pairmerge::check_class_file_option(run.classes_file);
-        mining::MiSearch search(a.input_file, a.output_file, a.right_attributes, {},
-                                a.number_of_result, a.merging_threshold_text);
-        search.console = &console;
-        search.class_file = run.classes_file;
-        if (run.progress) search.meter = &meter;
-        pairmerge::read_table(search);
-        pairmerge::set_categorical_attributes(search, a.categorical_count);
-        pairmerge::check_right_attributes(search);
-        pairmerge::run_search(search);
+        pairmerge::MergeContext context(a.input_file, a.output_file, a.right_attributes,
+                                        a.number_of_result, a.merging_threshold_text);
+        context.sink.console = &console;
+        context.problem.class_file = run.classes_file;
+        if (run.progress) context.sink.meter = &meter;
+        pairmerge::read_table(context.problem);
+        pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
+        pairmerge::check_right_attributes(context.problem);
+        pairmerge::run_search(context);
         meter.finish();
         if (!run.tsv_file.empty() &&
-            !mining::write_tsv_file(run.tsv_file, search.result_list,
-                                    static_cast<double>(search.table.total_weight), names,
-                                    true)) {
-          mining::report_write_failure(search, run.tsv_file);
+            !mining::write_tsv_file(run.tsv_file, context.sink.result_list,
+                                    static_cast<double>(context.problem.table.total_weight),
+                                    names, true)) {
+          context.sink.reporter().report_write_failure(run.tsv_file);
         }
-        const bool failed = search.run_failed;
-        search.release();
-        return failed;
+        return context.sink.run_failed;
       },
       console);
 }

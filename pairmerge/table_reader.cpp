@@ -9,7 +9,7 @@
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -52,12 +52,12 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-void read_table(mining::MiSearch& s) {
-  std::ifstream in(s.input_file);
+void read_table(MergeProblem& problem) {
+  std::ifstream in(problem.input_file);
   if (!in.is_open()) throw mining::InputError("Input file cannot be opened ");
-  const std::string& file = s.input_file;
+  const std::string& file = problem.input_file;
 
-  mining::Table& t = s.table;
+  mining::Table& t = problem.table;
   t.row_count = read_count(in, file, 1, "row count");
   t.attribute_count = read_count(in, file, 2, "attribute count");
 

@@ -4,16 +4,15 @@
 
 #include <string>
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
 
-// Fills row_count, attribute_count, rows, weights and total_weight from input_file.
+struct MergeProblem;
+
+// Fills the problem's table (row_count, attribute_count, rows, weights and total_weight) from
+// its input_file.
 // Throws InputError for a file that cannot be opened ("Input file cannot be opened ") and
 // for a malformed table, naming the file and line.
-void read_table(mining::MiSearch& s);
+void read_table(MergeProblem& problem);
 
 // The total weight must be positive and below 2^53, so that every sum of weights is exact as
 // a double. Throws InputError naming the file otherwise.

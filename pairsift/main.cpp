@@ -7,7 +7,6 @@
 #include "engine/null_stream.h"
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
-#include "engine/reports.h"
 #include "engine/run_clock.h"
 #include "engine/tsv_report.h"
 #include "engine/version.h"
@@ -70,7 +69,7 @@ int main(int argc, char** argv) {
             !mining::write_tsv_file(run.tsv_file, search.result_list,
                                     static_cast<double>(search.table.row_count), names,
                                     false)) {
-          mining::report_write_failure(search, run.tsv_file);
+          search.reporter().report_write_failure(run.tsv_file);
         }
         const bool failed = search.run_failed;
         search.release();
