@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/run.h"
 #include "pairsift/set_extension.h"
@@ -65,12 +66,12 @@ void expect_table_matches(const mining::ResultList& list, double total,
 
 // Weight of the rows of a pairmerge table inside every interval of one or both sides of a
 // result, summed plainly in row order.
-double plain_weight(const mining::MiSearch& s, const mining::ResultRecord& r, bool x_side,
+double plain_weight(const mining::Table& table, const mining::ResultRecord& r, bool x_side,
                     bool y_side) {
   double sum = 0.0;
-  for (int row = 0; row < s.table.row_count; ++row) {
+  for (int row = 0; row < table.row_count; ++row) {
     bool inside = true;
-    const std::vector<double>& v = s.table.rows[row];
+    const std::vector<double>& v = table.rows[row];
     if (x_side) {
       for (int k = 0; k < r.x_size; ++k) {
         inside = inside && v[r.x_attrs[k]] >= r.x_low[k] && v[r.x_attrs[k]] <= r.x_high[k];
@@ -81,7 +82,7 @@ double plain_weight(const mining::MiSearch& s, const mining::ResultRecord& r, bo
         inside = inside && v[r.y_attrs[k]] >= r.y_low[k] && v[r.y_attrs[k]] <= r.y_high[k];
       }
     }
-    if (inside) sum += s.table.weights[row];
+    if (inside) sum += table.weights[row];
   }
   return sum;
 }
@@ -134,25 +135,27 @@ TEST(TsvReport, PairmergeRowsCarryTheWeightsOfTheirIntervals) {
     SCOPED_TRACE(round);
     const testing_support::RandomTable t =
         testing_support::random_table(rng, 30 + round * 7, 4, 5, 6, round % 3 == 0);
-    mining::MiSearch s = testing_support::dense_search(t.rows, t.weights, {2, 3}, {}, 15);
+    pairmerge::MergeContext s = testing_support::dense_search(t.rows, t.weights, {2, 3}, {}, 15);
     std::ostringstream console;
     std::ostringstream errors;
-    s.console = &console;
-    s.errors = &errors;
+    s.sink.console = &console;
+    s.sink.errors = &errors;
     const testing_support::TempDir dir;  // the search rewrites its reports on the way
     const testing_support::WorkingDirectory scratch(dir.path());
     pairmerge::set_up_search(s);
     pairmerge::search_pairs(s);
-    const double total = static_cast<double>(s.table.total_weight);
-    ASSERT_GT(s.result_list.result_count, 0);
-    for (int i = 0; i < s.result_list.result_count; ++i) {
-      const mining::ResultRecord& r = s.result_list.results[i];
-      EXPECT_EQ(r.joint_weight, plain_weight(s, r, true, true)) << i;
-      EXPECT_EQ(r.x_weight, plain_weight(s, r, true, false)) << i;
-      EXPECT_EQ(r.y_weight, plain_weight(s, r, false, true)) << i;
+    const mining::Table& table = s.problem.table;
+    const mining::ResultList& list = s.sink.result_list;
+    const double total = static_cast<double>(table.total_weight);
+    ASSERT_GT(list.result_count, 0);
+    for (int i = 0; i < list.result_count; ++i) {
+      const mining::ResultRecord& r = list.results[i];
+      EXPECT_EQ(r.joint_weight, plain_weight(table, r, true, true)) << i;
+      EXPECT_EQ(r.x_weight, plain_weight(table, r, true, false)) << i;
+      EXPECT_EQ(r.y_weight, plain_weight(table, r, false, true)) << i;
       EXPECT_EQ(r.p, r.joint_weight / total) << i;
     }
-    expect_table_matches(s.result_list, total, mining::AttributeNames({"a", "b"}), true);
+    expect_table_matches(list, total, mining::AttributeNames({"a", "b"}), true);
   }
 }
 
