@@ -9,10 +9,15 @@
 namespace mining {
 
 int run_program(const ClockStamp& start, const std::function<bool()>& run) {
+  return run_program(start, run, std::cout);
+}
+
+int run_program(const ClockStamp& start, const std::function<bool()>& run,
+                std::ostream& console) {
   try {
     const bool failed = run();
-    std::cout << "Time taken" << elapsed_seconds(start, clock_now());
-    std::cout.flush();
+    console << "Time taken" << elapsed_seconds(start, clock_now());
+    console.flush();
     return failed ? 1 : 0;
   } catch (const InputError& error) {
     std::cout.flush();

@@ -211,7 +211,10 @@ ClassLabels read_class_labels(const std::string& file_name) {
 
 void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
                     const mining::ErrorReporter& reporter) {
-  Scoring scoring(problem.table, read_class_labels(mining::class_file_name(problem.input_file)));
+  const std::string class_file = problem.class_file.empty()
+                                     ? mining::class_file_name(problem.input_file)
+                                     : problem.class_file;
+  Scoring scoring(problem.table, read_class_labels(class_file));
   const std::string report_name = mining::merge_report_name(problem.output_file);
   std::ofstream report(report_name, std::ios::out | std::ios::trunc);
   std::optional<std::string> stop;

@@ -27,6 +27,9 @@ struct MergeProblem {
   mining::ValueDomains domains;
   double merging_threshold = 0.0;
   int start_left_index = 0;  // first left attribute the search starts from
+  // The class-label file the clusters are rated against; empty uses the file named from
+  // input_file (class_file_name).
+  std::string class_file;
 };
 
 // The pair being evaluated: counted attribute lists, entry 0 the size, the numbers follow.

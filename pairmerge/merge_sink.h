@@ -10,6 +10,7 @@
 #include "pairmerge/pair_outcome.h"
 
 namespace mining {
+class ProgressMeter;
 struct Table;
 }  // namespace mining
 
@@ -22,6 +23,8 @@ struct MergeSink {
   // Where console text and error lines go; tests point them at string streams.
   std::ostream* console;
   std::ostream* errors;
+  // Counts the pairs evaluated for the progress line; null when no line is drawn.
+  mining::ProgressMeter* meter = nullptr;
   // Set when a report file could not be written or the cluster evaluation had to stop;
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;

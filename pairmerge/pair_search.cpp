@@ -2,11 +2,13 @@
 #include "pairmerge/pair_search.h"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "engine/ordered_pipeline.h"
+#include "engine/progress_meter.h"
 #include "pairmerge/merge_context.h"
 
 namespace pairmerge {
@@ -108,6 +110,7 @@ void print_counted(std::ostream& out, const char* label, const std::vector<int>&
 // and lines, and the rewrite of the reports while the best result beats the threshold.
 void commit_pair(const MergeProblem& problem, MergeSink& sink, const PairOutcome& outcome) {
   commit_cells(sink, outcome, problem.table);
+  if (sink.meter != nullptr) sink.meter->add(1);
   std::ostream& out = *sink.console;
   sink.pair_counter += 1;
   if (sink.pair_counter % kProgressStep == 0) {
@@ -146,6 +149,12 @@ void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
     return index == 0 ? context.worker : extra[static_cast<std::size_t>(index - 1)];
   };
 
+  if (context.sink.meter != nullptr) {
+    // Every non-empty X set meets every non-empty Y set once.
+    const mining::AttributePartition& at = problem.attributes;
+    const int left = at.left_count - problem.start_left_index;
+    context.sink.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
+  }
   PairEnumerator pairs(problem);
   mining::run_ordered_pipeline<PairTask, PairOutcome>(
       worker_count, static_cast<std::size_t>(worker_count) * kPairsInFlightPerWorker,
