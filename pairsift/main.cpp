@@ -2,6 +2,7 @@
 #include <iostream>
 
 #include "engine/command_options.h"
+#include "engine/memory_available.h"
 #include "engine/mi_search.h"
 #include "engine/program_run.h"
 #include "engine/run_clock.h"
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
     mining::MiSearch search(parsed.settings);
     pairsift::read_transactions(search);
     pairsift::check_left_count(search);
-    pairsift::check_memory_need(search, pairsift::physical_memory());
+    pairsift::check_memory_need(search, mining::memory_available());
     pairsift::apply_categorical_count(search, parsed.categorical_count);
     pairsift::run_search(search);
     const bool failed = search.run_failed;
