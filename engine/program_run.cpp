@@ -5,15 +5,31 @@
 #include <new>
 
 #include "engine/input_error.h"
+#include "engine/report_file.h"
 
 namespace mining {
 
+namespace {
+
+// Flushes standard output; a write that failed on the way (a full device, a closed pipe)
+// is reported as one line, and the status becomes 1.
+int finish_standard_output(int status) {
+  std::cout.flush();
+  if (std::cout.fail()) {
+    std::cerr << "cannot write standard output\n";
+    return 1;
+  }
+  return status;
+}
+
+}  // namespace
+
 int run_program(const ClockStamp& start, const std::function<bool()>& run) {
+  install_report_cleanup();
   try {
     const bool failed = run();
     std::cout << "Time taken" << elapsed_seconds(start, clock_now());
-    std::cout.flush();
-    return failed ? 1 : 0;
+    return finish_standard_output(failed ? 1 : 0);
   } catch (const InputError& error) {
     std::cout.flush();
     std::cerr << error.what() << "\n";

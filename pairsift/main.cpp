@@ -4,6 +4,7 @@
 #include "engine/command_options.h"
 #include "engine/memory_available.h"
 #include "engine/mi_search.h"
+#include "engine/output_places.h"
 #include "engine/program_run.h"
 #include "engine/run_clock.h"
 #include "pairsift/arguments.h"
@@ -32,6 +33,11 @@ int main(int argc, char** argv) {
   }
   if (!parsed.error.empty()) {
     std::cerr << parsed.error << "\n";
+    return 1;
+  }
+  const std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  if (!place_error.empty()) {
+    std::cerr << place_error << "\n";
     return 1;
   }
   return mining::run_program(start, [&] {
