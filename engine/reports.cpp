@@ -4,8 +4,8 @@
 #include <fstream>
 #include <ostream>
 
-#include "engine/mi_search.h"
 #include "engine/report_names.h"
+#include "engine/result_list.h"
 
 namespace mining {
 
@@ -25,20 +25,14 @@ void write_report_line(std::ostream& out, const ResultRecord& record) {
   out << "\t oppRecall:" << record.opp_recall << "\n";
 }
 
-void report_write_failure(MiSearch& s, const std::string& file_name) {
-  *s.errors << "cannot write report file " << file_name << "\n";
-  s.errors->flush();
-  s.run_failed = true;
-}
-
-void write_reports(MiSearch& s, const std::string* prefix) {
-  const std::string main_name = main_report_name(s.output_file, s.progress.start_left_index, prefix);
+void write_reports(const ResultList& list, const std::string& output_file, int start_index,
+                   const std::string* prefix, const ErrorReporter& reporter) {
+  const std::string main_name = main_report_name(output_file, start_index, prefix);
   std::ofstream main_report(main_name, std::ios::out | std::ios::trunc);
   std::ofstream recall(kRecallFile, std::ios::out | std::ios::trunc);
   std::ofstream mi(kMiFile, std::ios::out | std::ios::trunc);
   std::ofstream opp_recall(kOppRecallFile, std::ios::out | std::ios::trunc);
 
-  const ResultList& list = s.result_list;
   for (int i = 0; i < list.result_count; ++i) {
     const ResultRecord& record = list.results[i];
     write_report_line(main_report, record);
@@ -48,9 +42,9 @@ void write_reports(MiSearch& s, const std::string* prefix) {
   }
 
   // A stream that failed to open, or failed on a write or on closing, has lost its content.
-  const auto finish = [&s](std::ofstream& file, const std::string& name) {
+  const auto finish = [&reporter](std::ofstream& file, const std::string& name) {
     if (file.is_open()) file.close();
-    if (file.fail()) report_write_failure(s, name);
+    if (file.fail()) reporter.report_write_failure(name);
   };
   finish(main_report, main_name);
   finish(recall, kRecallFile);

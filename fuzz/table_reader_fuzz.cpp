@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "engine/table.h"
 #include "pairmerge/table_reader.h"
 
 namespace {

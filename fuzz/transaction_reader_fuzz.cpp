@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "engine/table.h"
 #include "pairsift/transaction_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,7 +7,7 @@
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -62,22 +62,22 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
   return parsed;
 }
 
-void set_categorical_attributes(mining::MiSearch& s, int m) {
-  const int listed = std::min(m, s.table.attribute_count);
+void set_categorical_attributes(MergeProblem& problem, int m) {
+  const int listed = std::min(m, problem.table.attribute_count);
   std::vector<int> categorical;
   for (int i = 0; i < listed; ++i) categorical.push_back(i);
-  s.attributes.categorical_count = listed;
-  s.attributes.categorical_attributes = std::move(categorical);
+  problem.attributes.categorical_count = listed;
+  problem.attributes.categorical_attributes = std::move(categorical);
 }
 
-void check_right_attributes(const mining::MiSearch& s) {
-  const std::vector<int>& right = s.attributes.right_attributes;
+void check_right_attributes(const MergeProblem& problem) {
+  const std::vector<int>& right = problem.attributes.right_attributes;
   for (std::size_t i = 0; i < right.size(); ++i) {
-    if (right[i] < 0 || right[i] >= s.table.attribute_count) {
+    if (right[i] < 0 || right[i] >= problem.table.attribute_count) {
       throw mining::InputError(
-          "argument " + std::to_string(6 + i) + " (right attribute): " +
-          std::to_string(right[i]) + " is not an attribute of " + s.input_file +
-          ", which has attributes 0 to " + std::to_string(s.table.attribute_count - 1));
+          "argument " + std::to_string(6 + i) + " (right attribute): " + std::to_string(right[i]) +
+          " is not an attribute of " + problem.input_file + ", which has attributes 0 to " +
+          std::to_string(problem.table.attribute_count - 1));
     }
   }
 }

@@ -7,11 +7,9 @@
 
 #include "engine/command_options.h"
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
+
+struct MergeProblem;
 
 // The long options the program accepts before its positional arguments.
 inline const std::vector<mining::OptionSpec> kOptions = {
@@ -44,13 +42,13 @@ struct ParsedArguments {
 // are errors.
 ParsedArguments parse_arguments(int argc, const char* const* argv);
 
-// Once the table is read: gives the context the categorical list 0 .. m-1, listing only the
+// Once the table is read: gives the problem the categorical list 0 .. m-1, listing only the
 // attributes the table has, so a count far above the attribute count costs no memory (the
 // entries beyond the table would never be consulted).
-void set_categorical_attributes(mining::MiSearch& s, int m);
+void set_categorical_attributes(MergeProblem& problem, int m);
 
 // Once the table is read: every right attribute must be a column of the table.
 // Throws InputError naming the argument otherwise.
-void check_right_attributes(const mining::MiSearch& s);
+void check_right_attributes(const MergeProblem& problem);
 
 }  // namespace pairmerge

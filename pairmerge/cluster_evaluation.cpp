@@ -11,9 +11,8 @@
 #include <string>
 #include <utility>
 
-#include "engine/mi_search.h"
 #include "engine/report_names.h"
-#include "engine/reports.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -210,26 +209,25 @@ ClassLabels read_class_labels(const std::string& file_name) {
   return result;
 }
 
-void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s) {
-  Scoring scoring(s.table, read_class_labels(mining::class_file_name(s.input_file)));
-  const std::string report_name = mining::merge_report_name(s.output_file);
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    const mining::ErrorReporter& reporter) {
+  Scoring scoring(problem.table, read_class_labels(mining::class_file_name(problem.input_file)));
+  const std::string report_name = mining::merge_report_name(problem.output_file);
   std::ofstream report(report_name, std::ios::out | std::ios::trunc);
-  std::optional<std::string> problem;
+  std::optional<std::string> stop;
   for (const ResultCluster& cluster : clusters) {
     if (cluster.merged_away || cluster.y_members.size() < 2) continue;
-    problem = scoring.report_cluster(report, cluster.y_members);
-    if (problem) break;
+    stop = scoring.report_cluster(report, cluster.y_members);
+    if (stop) break;
   }
-  if (problem) {
-    *s.errors << "cluster evaluation stopped: " << *problem << "\n";
-    s.errors->flush();
-    s.run_failed = true;
+  if (stop) {
+    reporter.fail("cluster evaluation stopped: " + *stop);
   } else {
     scoring.report_summary(report);
   }
 
   if (report.is_open()) report.close();
-  if (report.fail()) mining::report_write_failure(s, report_name);
+  if (report.fail()) reporter.report_write_failure(report_name);
 }
 
 }  // namespace pairmerge

@@ -8,10 +8,12 @@
 #include "pairmerge/result_clustering.h"
 
 namespace mining {
-struct MiSearch;
-}
+struct ErrorReporter;
+}  // namespace mining
 
 namespace pairmerge {
+
+struct MergeProblem;
 
 // A class label as read from the class file; values beyond the range of long long take its
 // nearest end.
@@ -39,7 +41,8 @@ ClassLabels read_class_labels(const std::string& file_name);
 // label (below 1, beyond the class file, in a class file that cannot be read, or with a
 // negative label) stops the report right before that document, with an error line naming
 // the document and the class file; a report that cannot be written is named too. Either
-// marks the run as failed.
-void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s);
+// goes to the reporter, which marks the run as failed.
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    const mining::ErrorReporter& reporter);
 
 }  // namespace pairmerge

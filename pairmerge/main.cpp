@@ -2,11 +2,11 @@
 #include <iostream>
 
 #include "engine/command_options.h"
-#include "engine/mi_search.h"
 #include "engine/output_places.h"
 #include "engine/program_run.h"
 #include "engine/run_clock.h"
 #include "pairmerge/arguments.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
 #include "pairmerge/table_reader.h"
 
@@ -40,14 +40,12 @@ int main(int argc, char** argv) {
   }
   const pairmerge::Arguments& a = parsed.arguments;
   return mining::run_program(start, [&] {
-    mining::MiSearch search(a.input_file, a.output_file, a.right_attributes, {},
-                            a.number_of_result, a.merging_threshold_text);
-    pairmerge::read_table(search);
-    pairmerge::set_categorical_attributes(search, a.categorical_count);
-    pairmerge::check_right_attributes(search);
-    pairmerge::run_search(search);
-    const bool failed = search.run_failed;
-    search.release();
-    return failed;
+    pairmerge::MergeContext context(a.input_file, a.output_file, a.right_attributes,
+                                    a.number_of_result, a.merging_threshold_text);
+    pairmerge::read_table(context.problem);
+    pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
+    pairmerge::check_right_attributes(context.problem);
+    pairmerge::run_search(context);
+    return context.sink.run_failed;
   });
 }

@@ -13,8 +13,8 @@
 #include "engine/input_error.h"
 #include "engine/line_reading.h"
 #include "engine/memory_available.h"
-#include "engine/mi_search.h"
 #include "pairmerge/memory_need.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -57,8 +57,8 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-void read_table(mining::MiSearch& s) {
-  const std::string& file = s.input_file;
+void read_table(MergeProblem& problem) {
+  const std::string& file = problem.input_file;
   std::ifstream in(file, std::ios::binary);
   // A folder opens as a stream but cannot be read; it is no input file either.
   std::error_code error;
@@ -68,7 +68,7 @@ void read_table(mining::MiSearch& s) {
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   const std::int64_t input_bytes =
       error ? -1 : static_cast<std::int64_t>(std::min<std::uintmax_t>(size, INT64_MAX));
-  parse_table(in, file, input_bytes, mining::memory_available(), s.table);
+  parse_table(in, file, input_bytes, mining::memory_available(), problem.table);
 }
 
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,

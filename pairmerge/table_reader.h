@@ -7,18 +7,19 @@
 #include <string>
 
 namespace mining {
-struct MiSearch;
 struct Table;
 }
 
 namespace pairmerge {
 
-// Fills row_count, attribute_count, rows, weights and total_weight from input_file, after
-// checking the table's memory need against the memory available to the process.
-// Throws InputError for a file that cannot be opened or is a folder ("Input file cannot be
-// opened "), for a table too large for memory, and for a malformed table, naming the file
-// and line.
-void read_table(mining::MiSearch& s);
+struct MergeProblem;
+
+// Fills the problem's table (row_count, attribute_count, rows, weights and total_weight) from
+// its input_file, after checking the table's memory need against the memory available to
+// the process. Throws InputError for a file that cannot be opened or is a folder ("Input
+// file cannot be opened "), for a table too large for memory, and for a malformed table,
+// naming the file and line.
+void read_table(MergeProblem& problem);
 
 // Reads a whole weighted table from in into table; file names the input in messages.
 // input_bytes is the size of the whole input (-1 when unknown): the rows cannot outnumber

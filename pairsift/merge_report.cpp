@@ -88,7 +88,7 @@ void write_merge_report(mining::MiSearch& s) {
     out << "m\n";
   }
   if (out.is_open()) out.close();
-  if (out.fail()) mining::report_write_failure(s, name);
+  if (out.fail()) s.reporter().report_write_failure(name);
 }
 
 }  // namespace pairsift

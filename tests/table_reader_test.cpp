@@ -6,18 +6,18 @@
 #include <sstream>
 
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
 
 namespace {
 
-mining::MiSearch read(const std::string& content) {
+pairmerge::MergeContext read(const std::string& content) {
   TempDir dir;
   const std::string path = dir.write("data.txt", content);
-  mining::MiSearch s(path, "out", {}, {}, 1, "0");
-  pairmerge::read_table(s);
+  pairmerge::MergeContext s(path, "out", {}, 1, "0");
+  pairmerge::read_table(s.problem);
   return s;
 }
 
@@ -25,9 +25,9 @@ mining::MiSearch read(const std::string& content) {
 std::string error_of(const std::string& content) {
   TempDir dir;
   const std::string path = dir.write("data.txt", content);
-  mining::MiSearch s(path, "out", {}, {}, 1, "0");
+  pairmerge::MergeContext s(path, "out", {}, 1, "0");
   try {
-    pairmerge::read_table(s);
+    pairmerge::read_table(s.problem);
   } catch (const mining::InputError& e) {
     std::string message = e.what();
     const std::string::size_type at = message.find(path);
@@ -40,13 +40,13 @@ std::string error_of(const std::string& content) {
 }  // namespace
 
 TEST(TableReader, ReadsTheExampleTable) {
-  const mining::MiSearch s = read("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n");
-  EXPECT_EQ(s.table.row_count, 2);
-  EXPECT_EQ(s.table.attribute_count, 3);
-  EXPECT_EQ(s.table.rows[0], (std::vector<double>{0.5, 1, 17.25}));
-  EXPECT_EQ(s.table.rows[1], (std::vector<double>{0.75, 0, 2}));
-  EXPECT_EQ(s.table.weights, (std::vector<int>{3, 1}));
-  EXPECT_EQ(s.table.total_weight, 4);
+  const pairmerge::MergeContext s = read("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n");
+  EXPECT_EQ(s.problem.table.row_count, 2);
+  EXPECT_EQ(s.problem.table.attribute_count, 3);
+  EXPECT_EQ(s.problem.table.rows[0], (std::vector<double>{0.5, 1, 17.25}));
+  EXPECT_EQ(s.problem.table.rows[1], (std::vector<double>{0.75, 0, 2}));
+  EXPECT_EQ(s.problem.table.weights, (std::vector<int>{3, 1}));
+  EXPECT_EQ(s.problem.table.total_weight, 4);
 }
 
 TEST(TableReader, LenientTokenising) {
@@ -65,21 +65,21 @@ TEST(TableReader, LenientTokenising) {
       {"a 1e1 -2 7\r", {0, 10, -2}, 7},   // text converts to 0, a carriage return is ignored
   };
   for (const Case& c : cases) {
-    const mining::MiSearch s = read(std::string("2\n3\n") + c.line + "\n9 9 9 1\n");
-    EXPECT_EQ(s.table.rows[0], c.values) << c.line;
-    EXPECT_EQ(s.table.weights[0], c.weight) << c.line;
+    const pairmerge::MergeContext s = read(std::string("2\n3\n") + c.line + "\n9 9 9 1\n");
+    EXPECT_EQ(s.problem.table.rows[0], c.values) << c.line;
+    EXPECT_EQ(s.problem.table.weights[0], c.weight) << c.line;
   }
 }
 
 TEST(TableReader, LineEndsAndEmptyRows) {
-  EXPECT_EQ(read("1\n2\n1 2 5").table.weights, (std::vector<int>{5}));
-  EXPECT_EQ(read("1\n2\n1 2 5\n").table.row_count, 1);
-  const mining::MiSearch s = read("3\n2\n1 2 5\n\n3 4 1\n");
-  EXPECT_EQ(s.table.rows[1], (std::vector<double>{0, 0}));
-  EXPECT_EQ(s.table.weights[1], 0);
-  EXPECT_EQ(s.table.total_weight, 6);
+  EXPECT_EQ(read("1\n2\n1 2 5").problem.table.weights, (std::vector<int>{5}));
+  EXPECT_EQ(read("1\n2\n1 2 5\n").problem.table.row_count, 1);
+  const pairmerge::MergeContext s = read("3\n2\n1 2 5\n\n3 4 1\n");
+  EXPECT_EQ(s.problem.table.rows[1], (std::vector<double>{0, 0}));
+  EXPECT_EQ(s.problem.table.weights[1], 0);
+  EXPECT_EQ(s.problem.table.total_weight, 6);
   // Blank surplus lines are ignored.
-  EXPECT_EQ(read("1\n2\n1 2 5\n\n  \n").table.row_count, 1);
+  EXPECT_EQ(read("1\n2\n1 2 5\n\n  \n").problem.table.row_count, 1);
 }
 
 TEST(TableReader, RejectsMalformedTables) {
@@ -108,7 +108,7 @@ TEST(TableReader, RejectsMalformedTables) {
 TEST(TableReader, TotalWeightIsSummedIn64Bits) {
   std::string content = "3\n1\n";
   for (int i = 0; i < 3; ++i) content += "1 2000000000\n";
-  EXPECT_EQ(read(content).table.total_weight, 6000000000LL);
+  EXPECT_EQ(read(content).problem.table.total_weight, 6000000000LL);
   EXPECT_NO_THROW(pairmerge::check_total_weight((1LL << 53) - 1, "data.txt"));
   try {
     pairmerge::check_total_weight(1LL << 53, "data.txt");
@@ -120,10 +120,10 @@ TEST(TableReader, TotalWeightIsSummedIn64Bits) {
 }
 
 TEST(TableReader, MissingFile) {
-  mining::MiSearch s("/nonexistent/dir/data.txt", "out", {}, {}, 1, "0");
-  EXPECT_THROW(pairmerge::read_table(s), mining::InputError);
+  pairmerge::MergeContext s("/nonexistent/dir/data.txt", "out", {}, 1, "0");
+  EXPECT_THROW(pairmerge::read_table(s.problem), mining::InputError);
   try {
-    pairmerge::read_table(s);
+    pairmerge::read_table(s.problem);
   } catch (const mining::InputError& e) {
     EXPECT_STREQ(e.what(), "Input file cannot be opened ");
   }
@@ -171,9 +171,10 @@ TEST(TableReader, NegativeZeroIsReadAsZero) {
 
 TEST(TableReader, AFolderIsNoInputFile) {
   TempDir dir;
-  mining::MiSearch s(dir.path().string(), "out", {}, {}, 1, "0");
+  pairmerge::MergeProblem problem;
+  problem.input_file = dir.path().string();
   try {
-    pairmerge::read_table(s);
+    pairmerge::read_table(problem);
     ADD_FAILURE() << "no error";
   } catch (const mining::InputError& e) {
     EXPECT_STREQ(e.what(), "Input file cannot be opened ");

@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-namespace mining {
+namespace pairmerge {
 
 // The row list of the interval that holds one distinct value. All values of one interval
 // share the very same list; the list's identity is the interval's identity.
@@ -24,8 +24,6 @@ struct IntervalState {
   std::vector<std::vector<unsigned char>> absorbed;
   // Per attribute, per value.
   std::vector<std::vector<IntervalRows>> interval_rows;
-
-  void release();
 };
 
-}  // namespace mining
+}  // namespace pairmerge

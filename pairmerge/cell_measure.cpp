@@ -1,14 +1,14 @@
 // Chain terms, weights, markers and measures shared by both strategies of measure_rows.
-#include "engine/cell_measure.h"
+#include "pairmerge/cell_measure.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "engine/cell_measure_by_cell.h"
-#include "engine/cell_measure_plain.h"
-#include "engine/mi_search.h"
+#include "pairmerge/cell_measure_by_cell.h"
+#include "pairmerge/cell_measure_plain.h"
+#include "pairmerge/merge_context.h"
 
-namespace mining {
+namespace pairmerge {
 
 double log2_of(double z) { return std::log(z) / std::log(2.0); }
 
@@ -42,13 +42,13 @@ std::string row_markers(int m, int k) {
   return markers;
 }
 
-double rows_weight(const MiSearch& s, const std::vector<int>& rows) {
+double rows_weight(const mining::Table& table, const std::vector<int>& rows) {
   double sum = 0.0;
-  for (int r : rows) sum += static_cast<double>(s.table.weights[r]);
+  for (int r : rows) sum += static_cast<double>(table.weights[r]);
   return sum;
 }
 
-void set_cell_measures(Measures& m, double w_joint, double w_x, double w_y, double total) {
+void set_cell_measures(mining::Measures& m, double w_joint, double w_x, double w_y, double total) {
   m.current_p = total == 0.0 ? 0.0 : w_joint / total;
   m.current_recall = w_x == 0.0 ? 0.0 : w_joint / w_x;
   m.current_opp_recall = w_y == 0.0 ? 0.0 : w_joint / w_y;
@@ -59,13 +59,13 @@ void set_cell_measures(Measures& m, double w_joint, double w_x, double w_y, doub
   m.current_ratio = m.current_entropy == 0.0 ? 0.0 : m.current_mi / m.current_entropy;
 }
 
-void measure_rows(MiSearch& s, CellStrategy strategy) {
+void measure_rows(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+                  CellStrategy strategy) {
   if (strategy == CellStrategy::kPlain) {
-    measure_rows_plain(s);
+    measure_rows_plain(problem, worker, sink);
   } else {
-    CellTally tally;
-    measure_rows_by_cell(s, tally);
+    measure_rows_by_cell(problem, worker, sink);
   }
 }
 
-}  // namespace mining
+}  // namespace pairmerge

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-namespace mining {
+namespace pairmerge {
 
 struct CellWork {
   // Entry k: the interval row list of the current row's value on the k-th attribute of
@@ -22,8 +22,8 @@ struct CellWork {
   // Per attribute: index of the current row's distinct value.
   std::vector<int> current_group;
 
+  // Sizes the fields for pairs of up to left_count X and right_count Y attributes.
   void allocate(int left_count, int right_count, int attribute_count);
-  void release();
 };
 
-}  // namespace mining
+}  // namespace pairmerge

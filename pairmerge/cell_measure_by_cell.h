@@ -8,9 +8,11 @@
 
 #include "engine/result_list.h"
 
-namespace mining {
+namespace pairmerge {
 
-struct MiSearch;
+struct MergeProblem;
+struct MergeSink;
+struct MergeWorker;
 
 // Work space of measure_rows_by_cell, kept between pairs so its arrays are reused.
 struct CellTally {
@@ -31,14 +33,15 @@ struct CellTally {
   std::vector<int> child_of;
   // Per full cell: one of its rows, and its measures.
   std::vector<int> representative;
-  std::vector<Measures> cell_measures;
+  std::vector<mining::Measures> cell_measures;
   std::string console_text;
 };
 
-// measure_rows, cell by cell: for the saved pair on the built interval row lists, writes
-// the "row:" marks and the markers of every row and offers every row's cell in row order.
-// Leaves the last row's measures in s.measures; the row-by-row work fields (gathered lists,
-// prefixes, current_group) are not used.
-void measure_rows_by_cell(MiSearch& s, CellTally& tally);
+// measure_rows, cell by cell: for the worker's pair on its built interval row lists, writes
+// the "row:" marks and the markers of every row to the sink's console and offers every row's
+// cell in row order to the sink's list, working in the worker's tally. Leaves the last row's
+// measures in the worker's measures; the row-by-row work fields (gathered lists, prefixes,
+// current_group) are not used.
+void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink);
 
-}  // namespace mining
+}  // namespace pairmerge

@@ -1,14 +1,14 @@
 // Cell-by-cell measurement: prefix-cell weights by refinement, terms once per cell.
-#include "engine/cell_measure_by_cell.h"
+#include "pairmerge/cell_measure_by_cell.h"
 
 #include <algorithm>
 #include <ostream>
 
-#include "engine/cell_measure.h"
-#include "engine/cell_offer.h"
-#include "engine/mi_search.h"
+#include "pairmerge/cell_measure.h"
+#include "pairmerge/cell_offer.h"
+#include "pairmerge/merge_context.h"
 
-namespace mining {
+namespace pairmerge {
 
 namespace {
 
@@ -17,14 +17,15 @@ constexpr std::size_t kConsoleChunk = 1 << 16;
 
 // Lists the intervals of attribute a in value order: consecutive values that share one row
 // list form one interval.
-void list_intervals(const MiSearch& s, int a, CellTally& t, int position) {
-  const std::vector<IntervalRows>& entries = s.intervals.interval_rows[a];
-  const std::vector<double>& values = s.domains.distinct_values[a];
+void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int a, CellTally& t,
+                    int position) {
+  const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
+  const std::vector<double>& values = problem.domains.distinct_values[a];
   std::vector<int>& of_value = t.interval_of_value[position];
   std::vector<const std::vector<int>*>& lists = t.interval_list[position];
   std::vector<double>& low = t.interval_low[position];
   std::vector<double>& high = t.interval_high[position];
-  const int n = s.domains.distinct_count[a];
+  const int n = problem.domains.distinct_count[a];
   of_value.assign(n, 0);
   lists.clear();
   low.clear();
@@ -44,7 +45,7 @@ void list_intervals(const MiSearch& s, int a, CellTally& t, int position) {
 
 // Splits every cell of the parent level by the intervals of one attribute. All rows of one
 // interval are visited together, so a parent cell meets each interval in one run.
-void refine(CellTally& t, const MiSearch& s, int parent, int child, int position) {
+void refine(CellTally& t, const mining::Table& table, int parent, int child, int position) {
   const std::vector<int>& parent_of = t.cell_of_row[parent];
   std::vector<int>& child_of_row = t.cell_of_row[child];
   child_of_row.resize(parent_of.size());
@@ -66,22 +67,22 @@ void refine(CellTally& t, const MiSearch& s, int parent, int child, int position
   t.cell_count[child] = children;
   std::vector<long long>& weight = t.cell_weight[child];
   weight.assign(children, 0);
-  const std::vector<int>& w = s.table.weights;
+  const std::vector<int>& w = table.weights;
   for (std::size_t r = 0; r < child_of_row.size(); ++r) weight[child_of_row[r]] += w[r];
 }
 
 // Fills one side of the candidate for row r; false when the side reaches kExcludedValue.
-bool fill_side(const MiSearch& s, const CellTally& t, int r, const std::vector<int>& saved,
-               int first_position, std::vector<int>& attrs, std::vector<double>& low,
-               std::vector<double>& high) {
+bool fill_side(const MergeProblem& problem, const CellTally& t, int r,
+               const std::vector<int>& saved, int first_position, std::vector<int>& attrs,
+               std::vector<double>& low, std::vector<double>& high) {
   for (int i = 1; i <= saved[0]; ++i) {
     const int a = saved[i];
     const int position = first_position + i - 1;
-    const int interval = t.interval_of_value[position][s.domains.row_value[a][r]];
-    const double v = s.table.rows[r][a];
+    const int interval = t.interval_of_value[position][problem.domains.row_value[a][r]];
+    const double v = problem.table.rows[r][a];
     const double lo = std::min(v, t.interval_low[position][interval]);
     const double hi = std::max(v, t.interval_high[position][interval]);
-    if (hi == kExcludedValue) return false;
+    if (hi == mining::kExcludedValue) return false;
     attrs[i - 1] = a;
     low[i - 1] = lo;
     high[i - 1] = hi;
@@ -90,30 +91,33 @@ bool fill_side(const MiSearch& s, const CellTally& t, int r, const std::vector<i
 }
 
 // The offer of row r's cell, with the same effect on the list as offer_result.
-void offer_row(MiSearch& s, const CellTally& t, int r) {
-  ResultList& list = s.result_list;
-  ResultRecord& c = list.candidate;
+void offer_row(const MergeProblem& problem, const MergeWorker& worker, mining::ResultList& list,
+               int r) {
+  const CellTally& t = worker.tally;
+  mining::ResultRecord& c = list.candidate;
   c.x_size = 0;
   c.y_size = 0;
-  if (!list.admits(s.measures.current_mi)) return;
-  const std::vector<int>& saved_x = s.pair.saved_x[0];
-  const std::vector<int>& saved_y = s.pair.saved_y[0];
-  if (!fill_side(s, t, r, saved_x, 0, c.x_attrs, c.x_low, c.x_high)) return;
+  if (!list.admits(worker.measures.current_mi)) return;
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
+  if (!fill_side(problem, t, r, saved_x, 0, c.x_attrs, c.x_low, c.x_high)) return;
   c.x_size = saved_x[0];
-  if (!fill_side(s, t, r, saved_y, saved_x[0], c.y_attrs, c.y_low, c.y_high)) return;
+  if (!fill_side(problem, t, r, saved_y, saved_x[0], c.y_attrs, c.y_low, c.y_high)) return;
   c.y_size = saved_y[0];
-  if (reoffer_stored_twin(list, s.measures)) return;
-  list.offer_candidate(s.measures);
+  if (reoffer_stored_twin(list, worker.measures)) return;
+  list.offer_candidate(worker.measures);
 }
 
 }  // namespace
 
-void measure_rows_by_cell(MiSearch& s, CellTally& t) {
-  const std::vector<int>& saved_x = s.pair.saved_x[0];
-  const std::vector<int>& saved_y = s.pair.saved_y[0];
+void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink) {
+  CellTally& t = worker.tally;
+  const mining::Table& table = problem.table;
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
   const int m = saved_x[0];
   const int k = saved_y[0];
-  const int n = s.table.row_count;
+  const int n = table.row_count;
   const int positions = m + k;
   const int levels = (m + 1) * (k + 1);
   const auto level = [k](int i, int j) { return i * (k + 1) + j; };
@@ -122,18 +126,18 @@ void measure_rows_by_cell(MiSearch& s, CellTally& t) {
   t.interval_list.resize(positions);
   t.interval_low.resize(positions);
   t.interval_high.resize(positions);
-  for (int i = 0; i < m; ++i) list_intervals(s, saved_x[i + 1], t, i);
-  for (int j = 0; j < k; ++j) list_intervals(s, saved_y[j + 1], t, m + j);
+  for (int i = 0; i < m; ++i) list_intervals(problem, worker, saved_x[i + 1], t, i);
+  for (int j = 0; j < k; ++j) list_intervals(problem, worker, saved_y[j + 1], t, m + j);
 
   t.cell_of_row.resize(levels);
   t.cell_weight.resize(levels);
   t.cell_count.assign(levels, 0);
   t.cell_of_row[0].assign(n, 0);
   t.cell_count[0] = 1;
-  t.cell_weight[0].assign(1, s.table.total_weight);
-  for (int i = 1; i <= m; ++i) refine(t, s, level(i - 1, 0), level(i, 0), i - 1);
+  t.cell_weight[0].assign(1, table.total_weight);
+  for (int i = 1; i <= m; ++i) refine(t, table, level(i - 1, 0), level(i, 0), i - 1);
   for (int i = 0; i <= m; ++i) {
-    for (int j = 1; j <= k; ++j) refine(t, s, level(i, j - 1), level(i, j), m + j - 1);
+    for (int j = 1; j <= k; ++j) refine(t, table, level(i, j - 1), level(i, j), m + j - 1);
   }
 
   // One row of every full cell, the first in row order.
@@ -147,7 +151,7 @@ void measure_rows_by_cell(MiSearch& s, CellTally& t) {
 
   // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
   // length in increasing Y length, then those sums from the longest X prefix back.
-  const double total = static_cast<double>(s.table.total_weight);
+  const double total = static_cast<double>(table.total_weight);
   t.cell_measures.resize(cells);
   for (int c = 0; c < cells; ++c) {
     const int r = t.representative[c];
@@ -160,15 +164,14 @@ void measure_rows_by_cell(MiSearch& s, CellTally& t) {
     for (int a = m; a >= 1; --a) {
       double sum = 0.0;
       for (int b = 1; b <= k; ++b) {
-        const double term =
-            (a == 1 && b == 1)
-                ? first_chain_term(p(1, 1), p(1, 0), p(0, 1))
-                : conditional_chain_term(p(a, b), p(a - 1, b - 1), p(a, b - 1), p(a - 1, b));
+        const double term = (a == 1 && b == 1) ? first_chain_term(p(1, 1), p(1, 0), p(0, 1))
+                                               : conditional_chain_term(p(a, b), p(a - 1, b - 1),
+                                                                        p(a, b - 1), p(a - 1, b));
         sum = term + sum;
       }
       mi = a == m ? sum : mi + sum;
     }
-    Measures& measures = t.cell_measures[c];
+    mining::Measures& measures = t.cell_measures[c];
     measures.current_mi = mi;
     set_cell_measures(measures, weight(m, k), weight(m, 0), weight(0, k), total);
   }
@@ -184,14 +187,14 @@ void measure_rows_by_cell(MiSearch& s, CellTally& t) {
     }
     text += markers;
     if (text.size() >= kConsoleChunk) {
-      *s.console << text;
+      *sink.console << text;
       text.clear();
     }
-    s.measures = t.cell_measures[full_of_row[r]];
-    offer_row(s, t, r);
+    worker.measures = t.cell_measures[full_of_row[r]];
+    offer_row(problem, worker, sink.result_list, r);
   }
-  *s.console << text;
+  *sink.console << text;
   text.clear();
 }
 
-}  // namespace mining
+}  // namespace pairmerge

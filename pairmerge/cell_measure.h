@@ -7,9 +7,15 @@
 #include <vector>
 
 namespace mining {
-
-struct MiSearch;
 struct Measures;
+struct Table;
+}  // namespace mining
+
+namespace pairmerge {
+
+struct MergeProblem;
+struct MergeSink;
+struct MergeWorker;
 
 // Rows of the table between two "row:" progress marks.
 inline constexpr int kRowMarkStep = 1000;
@@ -33,13 +39,13 @@ const char* chain_marker(int a, int b);
 std::string row_markers(int m, int k);
 
 // Sum of the weights of the listed rows, each converted to double, in list order.
-double rows_weight(const MiSearch& s, const std::vector<int>& rows);
+double rows_weight(const mining::Table& table, const std::vector<int>& rows);
 
 // The measures stored with a cell besides its mi: p, recall, opp_recall, allconf, entropy
 // and ratio, from the weights of the cell (w_joint), of its X side (w_x) and of its Y side
 // (w_y), the total weight, and m.current_mi. A quotient with divisor 0 is 0.0, and so is
 // the entropy of p = 0.
-void set_cell_measures(Measures& m, double w_joint, double w_x, double w_y, double total);
+void set_cell_measures(mining::Measures& m, double w_joint, double w_x, double w_y, double total);
 
 // How measure_rows computes the information of the cells.
 enum class CellStrategy {
@@ -47,10 +53,11 @@ enum class CellStrategy {
   kPlain,   // every row's terms from scratch with row-list intersections (the reference)
 };
 
-// Measures the saved pair row by row on the interval row lists: writes the "row:" marks and
-// the chain markers of every row, scores every row's cell and offers it to the result list.
-// Both strategies write the same text, offer the same candidates in the same order and
-// leave the same result list.
-void measure_rows(MiSearch& s, CellStrategy strategy = CellStrategy::kByCell);
+// Measures the worker's pair row by row on its interval row lists: writes the "row:" marks
+// and the chain markers of every row to the sink's console, scores every row's cell and
+// offers it to the sink's result list. Both strategies write the same text, offer the same
+// candidates in the same order and leave the same result list.
+void measure_rows(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+                  CellStrategy strategy = CellStrategy::kByCell);
 
-}  // namespace mining
+}  // namespace pairmerge

@@ -1,0 +1,83 @@
+#include "engine/ordered_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Runs tasks 0..count-1 whose work takes an uneven time; returns the consumed order.
+std::vector<int> consumed_order(int threads, std::size_t in_flight, int count,
+                                std::atomic<int>* most_in_flight = nullptr) {
+  int cursor = 0;
+  std::atomic<int> open{0};
+  std::vector<int> order;
+  mining::run_ordered_pipeline<int, int>(
+      threads, in_flight,
+      [&]() -> std::optional<int> {
+        if (cursor == count) return std::nullopt;
+        const int now = ++open;
+        if (most_in_flight != nullptr && now > most_in_flight->load()) most_in_flight->store(now);
+        return cursor++;
+      },
+      [](int task, int worker) {
+        EXPECT_GE(worker, 0);
+        std::this_thread::sleep_for(std::chrono::microseconds((task * 7919) % 13 * 50));
+        return task * 2;
+      },
+      [&](int task, int result) {
+        EXPECT_EQ(result, task * 2);
+        order.push_back(task);
+        --open;
+      });
+  return order;
+}
+
+}  // namespace
+
+TEST(OrderedPipeline, ConsumesInHandOutOrderForEveryThreadCount) {
+  std::vector<int> expected(200);
+  for (int i = 0; i < 200; ++i) expected[i] = i;
+  for (int threads : {1, 2, 3, 8}) {
+    for (std::size_t in_flight : {std::size_t{1}, std::size_t{4}, std::size_t{64}}) {
+      std::atomic<int> most{0};
+      EXPECT_EQ(consumed_order(threads, in_flight, 200, &most), expected)
+          << threads << " threads, " << in_flight << " in flight";
+      // The task being consumed is no longer counted as in flight.
+      EXPECT_LE(most.load(), static_cast<int>(in_flight) + 1);
+    }
+  }
+  EXPECT_TRUE(consumed_order(4, 8, 0).empty());
+}
+
+TEST(OrderedPipeline, AnExceptionStopsThePipelineAndReachesTheCaller) {
+  for (int threads : {1, 4}) {
+    for (int failing_stage = 0; failing_stage < 3; ++failing_stage) {
+      int cursor = 0;
+      int consumed = 0;
+      const auto run = [&] {
+        mining::run_ordered_pipeline<int, int>(
+            threads, 4,
+            [&]() -> std::optional<int> {
+              if (failing_stage == 0 && cursor == 30) throw std::runtime_error("next");
+              return cursor < 100 ? std::optional<int>(cursor++) : std::nullopt;
+            },
+            [&](int task, int) {
+              if (failing_stage == 1 && task == 30) throw std::runtime_error("work");
+              return task;
+            },
+            [&](int task, int) {
+              if (failing_stage == 2 && task == 30) throw std::runtime_error("consume");
+              ++consumed;
+            });
+      };
+      EXPECT_THROW(run(), std::runtime_error) << threads << " " << failing_stage;
+      EXPECT_LE(consumed, 30);
+    }
+  }
+}
