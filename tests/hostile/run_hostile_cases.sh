@@ -8,6 +8,8 @@
 #   reports  the only files the run may leave besides its inputs ("-" for none); with
 #            status 0 each of them must exist. A trailing "*" lets a name stand for a prefix.
 #   same     "-", or the name of an earlier row whose reports this row's must equal
+#   program  pairmerge or pairsift, optionally followed by ",stdout=FILE" (standard output
+#            goes there instead) and ",term=SECONDS" (SIGTERM after that many seconds)
 #   limit    "as" when the row needs the address-space limit to mean anything: a sanitizer
 #            build cannot run under one (its shadow memory alone passes it), so there the
 #            row is skipped
@@ -25,6 +27,7 @@ file_size_kib=$((8 * 1024))
 stdout_limit=$((4 * 1024 * 1024))
 seconds=60
 
+root=$(cd "$(dirname "$0")/../.." && pwd)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 failed=0
@@ -44,6 +47,16 @@ while IFS= read -r line; do
     echo "skipped $name: needs an address-space limit, which a sanitizer build cannot run under"
     continue
   fi
+  stdout_to=""
+  term_after=""
+  IFS=',' read -r -a modifiers <<< "$program"
+  program=${modifiers[0]}
+  for m in "${modifiers[@]:1}"; do
+    case $m in
+      stdout=*) stdout_to=${m#stdout=} ;;
+      term=*) term_after=${m#term=} ;;
+    esac
+  done
   case $program in
     pairmerge) bin=$pairmerge_bin ;;
     pairsift) bin=$pairsift_bin ;;
@@ -52,7 +65,7 @@ while IFS= read -r line; do
   work=$scratch/$name
   mkdir -p "$work" "$scratch/meta-$name"
   meta=$scratch/meta-$name
-  (cd "$work" && eval "$setup")
+  (cd "$work" && ROOT=$root && eval "$setup")
   (cd "$work" && find . -type f | sort) > "$meta/inputs"
 
   eval "words=($arguments)"
@@ -61,6 +74,10 @@ while IFS= read -r line; do
     cd "$work" || exit 99
     ulimit -f "$file_size_kib"
     [ "$sanitized" = 1 ] || ulimit -v "$address_space_kib"
+    if [ -n "$stdout_to" ]; then exec > "$stdout_to"; fi
+    if [ -n "$term_after" ]; then
+      exec timeout --preserve-status -s TERM "$term_after" "$bin" "${words[@]}"
+    fi
     exec timeout -s KILL "$seconds" "$bin" "${words[@]}"
   ) 2> "$meta/stderr" | head -c $((stdout_limit + 1)) > "$meta/stdout"
   got=${PIPESTATUS[0]}
