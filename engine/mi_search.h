@@ -14,6 +14,8 @@
 
 namespace mining {
 
+class ProgressMeter;
+
 // The pair being searched and the pair handed to the evaluation and the result list.
 struct PairState {
   std::vector<int> x_set;
@@ -65,6 +67,8 @@ struct MiSearch {
   // Where console text and error lines go; tests point them at string streams.
   std::ostream* console;
   std::ostream* errors;
+  // Counts the work of the search for the progress line; null when no line is drawn.
+  ProgressMeter* meter = nullptr;
   // Set when a report file could not be written or the cluster evaluation had to stop;
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;

@@ -25,10 +25,16 @@ int finish_standard_output(int status) {
 }  // namespace
 
 int run_program(const ClockStamp& start, const std::function<bool()>& run) {
+  return run_program(start, run, std::cout);
+}
+
+int run_program(const ClockStamp& start, const std::function<bool()>& run,
+                std::ostream& console) {
   install_report_cleanup();
   try {
     const bool failed = run();
-    std::cout << "Time taken" << elapsed_seconds(start, clock_now());
+    console << "Time taken" << elapsed_seconds(start, clock_now());
+    console.flush();
     return finish_standard_output(failed ? 1 : 0);
   } catch (const InputError& error) {
     std::cout.flush();

@@ -32,6 +32,9 @@ void ResultRecord::copy_from(const ResultRecord& other) {
   opp_recall = other.opp_recall;
   allconf = other.allconf;
   p = other.p;
+  joint_weight = other.joint_weight;
+  x_weight = other.x_weight;
+  y_weight = other.y_weight;
 }
 
 void ResultRecord::set_measures(const Measures& m) {
@@ -42,6 +45,9 @@ void ResultRecord::set_measures(const Measures& m) {
   opp_recall = m.current_opp_recall;
   allconf = m.current_allconf;
   p = m.current_p;
+  joint_weight = m.current_joint_weight;
+  x_weight = m.current_x_weight;
+  y_weight = m.current_y_weight;
 }
 
 namespace {

@@ -17,6 +17,11 @@ struct Measures {
   double current_opp_recall = 0.0;
   double current_allconf = 0.0;
   double current_p = 0.0;
+  // The weights the quotients above are taken from: w(J) of the candidate's rows, w(SX) of
+  // the rows inside its X side, w(SY) of those inside its Y side (row counts in pairsift).
+  double current_joint_weight = 0.0;
+  double current_x_weight = 0.0;
+  double current_y_weight = 0.0;
 };
 
 // An X set and a Y set with one closed value interval per attribute, and seven measures.
@@ -36,12 +41,16 @@ struct ResultRecord {
   double opp_recall = 0.0;
   double allconf = 0.0;
   double p = 0.0;
+  // w(J), w(SX) and w(SY) of the result (see Measures); read by the table of results.
+  double joint_weight = 0.0;
+  double x_weight = 0.0;
+  double y_weight = 0.0;
 
   // Gives the six lists their full capacity once; later copies never allocate.
   void allocate(int left_capacity, int right_capacity);
   // Copies the sizes, the used part of the six lists and the measures of other.
   void copy_from(const ResultRecord& other);
-  // Takes the seven measures from the candidate's source fields.
+  // Takes the seven measures and the three weights from the candidate's source fields.
   void set_measures(const Measures& m);
   // True when this record covers other: every attribute of other is one of ours and
   // our interval contains other's on each of them (ascending attribute lists).

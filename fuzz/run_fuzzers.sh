@@ -24,7 +24,7 @@ if [ ${#need[@]} -gt 0 ]; then
 fi
 
 cmake -S "$root" -B "$build_dir" -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug \
-      -DPAIRMINING_FUZZ=ON -DPAIRMINING_TESTS=OFF >/dev/null
+      -DPAIRMINING_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$build_dir" -j 4
 
 status=0

@@ -11,10 +11,14 @@ namespace pairmerge {
 
 struct MergeProblem;
 
-// The long options the program accepts before its positional arguments.
-inline const std::vector<mining::OptionSpec> kOptions = {
-    {"threads", true},
-};
+// The long options the program accepts before its positional arguments: the shared ones,
+// --threads and --classes.
+inline const std::vector<mining::OptionSpec> kOptions = [] {
+  std::vector<mining::OptionSpec> options = mining::kCommonOptions;
+  options.push_back({"threads", true});
+  options.push_back({"classes", true});
+  return options;
+}();
 
 struct Arguments {
   std::string input_file;
@@ -28,6 +32,14 @@ struct Arguments {
 
 // Writes the nine usage lines.
 void write_usage(std::ostream& out);
+
+// Writes the help text of --help: what the program does, its arguments, the files it
+// writes, its options and an example on the bundled data.
+void write_help(std::ostream& out);
+
+// The class-label file of --classes must be a file that can be opened for reading; throws
+// InputError naming the option and the file otherwise.
+void check_class_file_option(const std::string& file_name);
 
 // Result of reading the command line: either the arguments, or the usage text is due
 // (too few arguments), or an error line.

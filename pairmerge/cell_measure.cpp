@@ -49,6 +49,9 @@ double rows_weight(const mining::Table& table, const std::vector<int>& rows) {
 }
 
 void set_cell_measures(mining::Measures& m, double w_joint, double w_x, double w_y, double total) {
+  m.current_joint_weight = w_joint;
+  m.current_x_weight = w_x;
+  m.current_y_weight = w_y;
   m.current_p = total == 0.0 ? 0.0 : w_joint / total;
   m.current_recall = w_x == 0.0 ? 0.0 : w_joint / w_x;
   m.current_opp_recall = w_y == 0.0 ? 0.0 : w_joint / w_y;

@@ -44,7 +44,7 @@ double rows_weight(const mining::Table& table, const std::vector<int>& rows);
 // The measures stored with a cell besides its mi: p, recall, opp_recall, allconf, entropy
 // and ratio, from the weights of the cell (w_joint), of its X side (w_x) and of its Y side
 // (w_y), the total weight, and m.current_mi. A quotient with divisor 0 is 0.0, and so is
-// the entropy of p = 0.
+// the entropy of p = 0. The three weights are kept in the measures as well.
 void set_cell_measures(mining::Measures& m, double w_joint, double w_x, double w_y, double total);
 
 // How measure_rows computes the information of the cells.

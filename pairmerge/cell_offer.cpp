@@ -57,6 +57,8 @@ bool is_twin(const mining::ResultRecord& e, const mining::ResultRecord& c,
          same_bits(e.ratio, m.current_ratio) && same_bits(e.entropy, m.current_entropy) &&
          same_bits(e.recall, m.current_recall) && same_bits(e.opp_recall, m.current_opp_recall) &&
          same_bits(e.allconf, m.current_allconf) && same_bits(e.p, m.current_p) &&
+         same_bits(e.joint_weight, m.current_joint_weight) &&
+         same_bits(e.x_weight, m.current_x_weight) && same_bits(e.y_weight, m.current_y_weight) &&
          same_side(c.x_size, e.x_attrs, e.x_low, e.x_high, c.x_attrs, c.x_low, c.x_high) &&
          same_side(c.y_size, e.y_attrs, e.y_low, e.y_high, c.y_attrs, c.y_low, c.y_high);
 }

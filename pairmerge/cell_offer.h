@@ -21,7 +21,7 @@ void offer_result(const MergeProblem& problem, const MergeWorker& worker, mining
                   int r);
 
 // When the list already holds an entry identical to the candidate in every field (sizes,
-// attributes, bounds and all seven measures, bit for bit), does what offering the candidate
+// attributes, bounds and all seven measures and three weights, bit for bit), does what offering the candidate
 // would do and returns true; returns false, changing nothing, otherwise.
 //
 // No stored entry covers another, so the stored twin is the only entry that covers the

@@ -242,9 +242,11 @@ void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProbl
   }
   const std::string report_name = mining::merge_report_name(problem.output_file);
   mining::ReportFile report(report_name);
+  const std::string class_file = problem.class_file.empty()
+                                     ? mining::class_file_name(problem.input_file)
+                                     : problem.class_file;
   const std::optional<std::string> stop =
-      write_merge_report(report.stream(), clusters, highest,
-                         read_class_labels(mining::class_file_name(problem.input_file)));
+      write_merge_report(report.stream(), clusters, highest, read_class_labels(class_file));
   if (stop) reporter.fail("cluster evaluation stopped: " + *stop);
   // A report stopped at a document keeps what was written before it, and is put in place.
   if (!report.commit()) reporter.report_write_failure(report_name);

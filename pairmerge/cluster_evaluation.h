@@ -51,8 +51,8 @@ std::optional<std::string> write_merge_report(std::ostream& out,
 // Y members (each document with its class, then the purity), the documents 1..D that no such
 // cluster holds, the purities, their average and the precision. D is the largest value of
 // attribute 1 of the table, at least 1.0 (1.0 for a table with fewer than two attributes).
-// The class file is named from input_file by class_file_name. A document without a usable
-// label (below 1, beyond the class file, in a class file that cannot be read, or with a
+// The class file is problem.class_file, or when that is empty the file named from
+// input_file by class_file_name. A document without a usable label (below 1, beyond the class file, in a class file that cannot be read, or with a
 // negative label) stops the report right before that document, with an error line naming
 // the document and the class file; a report that cannot be written is named too. A D above
 // 2147483647 (documents are numbered with 32-bit integers) stops the evaluation before the

@@ -16,6 +16,10 @@
 #include "pairmerge/interval_score_cache.h"
 #include "pairmerge/interval_state.h"
 
+namespace mining {
+class ProgressMeter;
+}
+
 namespace pairmerge {
 
 // What every evaluation reads and none writes once the set-up is done.
@@ -27,6 +31,9 @@ struct MergeProblem {
   mining::ValueDomains domains;
   double merging_threshold = 0.0;
   int start_left_index = 0;  // first left attribute the search starts from
+  // The class-label file the clusters are rated against; empty uses the file named from
+  // input_file (class_file_name).
+  std::string class_file;
 };
 
 // The pair being evaluated: counted attribute lists, entry 0 the size, the numbers follow.
@@ -63,6 +70,8 @@ struct MergeSink {
   // Where console text and error lines go; tests point them at string streams.
   std::ostream* console;
   std::ostream* errors;
+  // Counts the pairs evaluated for the progress line; null when no line is drawn.
+  mining::ProgressMeter* meter = nullptr;
   // Set when a report file could not be written or the cluster evaluation had to stop;
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;

@@ -1,9 +1,11 @@
 // Depth-first pair search with progress lines and report rewrites.
 #include "pairmerge/pair_search.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
+#include "engine/progress_meter.h"
 #include "pairmerge/merge_context.h"
 
 namespace pairmerge {
@@ -26,6 +28,11 @@ class PairSearch {
     const mining::AttributePartition& at = problem_.attributes;
     x_size_ = 0;
     y_size_ = 0;
+    if (sink_.meter != nullptr) {
+      // Every non-empty X set meets every non-empty Y set once.
+      const int left = at.left_count - problem_.start_left_index;
+      sink_.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
+    }
     for (int i = problem_.start_left_index; i < at.left_count; ++i) {
       x_set_[x_size_++] = at.left_attributes[i];
       y_size_ = 0;
@@ -45,6 +52,7 @@ class PairSearch {
     std::ostream& out = *sink_.console;
     worker_.pair.assign(x_set_, x_size_, y_set_, y_size_);
     evaluate_pair(problem_, worker_, sink_, strategy_);
+    if (sink_.meter != nullptr) sink_.meter->add(1);
 
     sink_.pair_counter += 1;
     if (sink_.pair_counter % kProgressStep == 0) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/mi_search.h"
+#include "engine/progress_meter.h"
 #include "pairsift/extension_increment.h"
 #include "pairsift/plain_strategy.h"
 #include "pairsift/row_sets.h"
@@ -64,7 +65,9 @@ class Extension {
     pair.x_size = 0;
     pair.y_size = 0;
     std::vector<int> rows;
+    if (s_.meter != nullptr) s_.meter->set_total(p.left_count);
     for (int i = 0; i < p.left_count; ++i) {
+      count_progress(i > 0 ? 1 : 0);
       console << "a:" << i << "\t";
       const int x = p.left_attributes[i];
       if (present_count(s_, x) == 0) continue;
@@ -87,9 +90,22 @@ class Extension {
       }
       --pair.x_size;
     }
+    count_progress(p.left_count > 0 ? 1 : 0);
   }
 
  private:
+  // Set pairs valued between two hand-overs of the count to the progress meter.
+  static constexpr long long kProgressBatch = 4096;
+
+  // Hands the starting attributes done and the set pairs valued since the last call to the
+  // progress meter, when there is one.
+  void count_progress(int attributes_done) {
+    if (s_.meter == nullptr) return;
+    s_.meter->add(attributes_done);
+    s_.meter->add_extra(unreported_sets_);
+    unreported_sets_ = 0;
+  }
+
   // Row lists of one level of the recursion.
   struct Level {
     std::vector<int> candidates;
@@ -114,6 +130,7 @@ class Extension {
       if (kind == kXStep) rows.x_side = scratch_.extended_rows;
       if (kind == kYStep) rows.y_side = scratch_.extended_rows;
     }
+    if (++unreported_sets_ == kProgressBatch) count_progress(0);
     if (s_.sift.evaluation_log != nullptr) {
       s_.sift.evaluation_log->emplace_back(
           std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + pair.x_size),
@@ -207,6 +224,7 @@ class Extension {
   const bool plain_;
   long long average_row_length_ = 1;
   IncrementScratch scratch_;
+  long long unreported_sets_ = 0;
   // One entry per depth of the recursion; a deque keeps the entries in place as it grows.
   std::deque<Level> levels_;
 };

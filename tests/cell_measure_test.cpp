@@ -153,6 +153,9 @@ TEST(CellMeasures, QuotientsOfTheCellWeights) {
   EXPECT_EQ(m.current_allconf, 0.5);
   EXPECT_EQ(m.current_entropy, 0.5);
   EXPECT_EQ(m.current_ratio, 0.2 / 0.5);
+  EXPECT_EQ(m.current_joint_weight, 2.0);
+  EXPECT_EQ(m.current_x_weight, 4.0);
+  EXPECT_EQ(m.current_y_weight, 3.0);
   // A cell of every row: entropy +0, so the ratio is 0.
   pairmerge::set_cell_measures(m, 8, 8, 8, 8);
   EXPECT_EQ(m.current_entropy, 0.0);
