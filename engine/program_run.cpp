@@ -3,6 +3,7 @@
 
 #include <iostream>
 #include <new>
+#include <stdexcept>
 
 #include "engine/input_error.h"
 #include "engine/report_file.h"
@@ -41,6 +42,11 @@ int run_program(const ClockStamp& start, const std::function<bool()>& run,
     std::cerr << error.what() << "\n";
     return 1;
   } catch (const std::bad_alloc&) {
+    std::cout.flush();
+    std::cerr << "out of memory\n";
+    return 1;
+  } catch (const std::length_error&) {
+    // A container asked for more elements than it can hold: memory, by another name.
     std::cout.flush();
     std::cerr << "out of memory\n";
     return 1;
