@@ -26,9 +26,19 @@ AttributeNames read_attribute_names(const std::string& file_name) {
   std::string line;
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (line.find('\t') != std::string::npos) {
-      throw InputError("option --names: " + file_name + " line " +
-                       std::to_string(names.size() + 1) + ": a name must not hold a tab");
+    const std::size_t tab = line.find('\t');
+    if (tab != std::string::npos) {
+      // The numbered form "<attribute>\t<name>": the number must be the line's attribute.
+      const std::string where =
+          "option --names: " + file_name + " line " + std::to_string(names.size() + 1) + ": ";
+      if (line.compare(0, tab, std::to_string(names.size())) != 0) {
+        throw InputError(where + "a name with a tab must be \"" + std::to_string(names.size()) +
+                         "<tab><name>\"");
+      }
+      line.erase(0, tab + 1);
+      if (line.find('\t') != std::string::npos) {
+        throw InputError(where + "a name must not hold a tab");
+      }
     }
     names.push_back(std::move(line));
   }

@@ -23,9 +23,11 @@ class AttributeNames {
   std::vector<std::string> names_;
 };
 
-// Reads a names file: one name per line, a carriage return before a line end dropped.
+// Reads a names file: one name per line, a carriage return before a line end dropped. A
+// line may also give its attribute's number first: line k as "k-1", a tab, then the name.
 // Throws InputError naming the file when it cannot be opened or read, and naming the line
-// when a name holds a tab (it would break the tab-separated table).
+// when a numbered line has another number or a name holds a tab (it would break the
+// tab-separated table).
 AttributeNames read_attribute_names(const std::string& file_name);
 
 }  // namespace mining

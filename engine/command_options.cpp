@@ -114,8 +114,9 @@ void write_common_options_help(std::ostream& out) {
          "  --threads=N       worker threads, 1 to "
       << kMaxThreads
       << " (default: the machine's hardware threads)\n"
-         "  --names=FILE      attribute names, one per line: line k names attribute k-1;\n"
-         "                    used in the table of --tsv\n"
+         "  --names=FILE      attribute names, one per line: line k names attribute k-1,\n"
+         "                    as the name alone or as k-1, a tab and the name; used in\n"
+         "                    the table of --tsv\n"
          "  --tsv=FILE        also write the final results as a tab-separated table, one row\n"
          "                    per result, best first, with the header\n"
          "                    rank x y mi support count confidence reverse_confidence\n"

@@ -26,18 +26,19 @@ int main(int argc, char** argv) {
   std::string option_error = options.error;
   const mining::RunOptions run =
       mining::run_options(options, mining::stderr_is_terminal(), option_error);
+  // Help and version answer whatever the other options say, once the line parses.
+  if (options.error.empty() && run.help) {
+    pairsift::write_help(std::cout);
+    return 0;
+  }
+  if (options.error.empty() && run.version) {
+    std::cout << "pairsift " << mining::kVersion << "\n";
+    return 0;
+  }
   const int threads = option_error.empty() ? mining::thread_count(options, option_error) : 0;
   if (!option_error.empty()) {
     std::cerr << option_error << "\n";
     return 1;
-  }
-  if (run.help) {
-    pairsift::write_help(std::cout);
-    return 0;
-  }
-  if (run.version) {
-    std::cout << "pairsift " << mining::kVersion << "\n";
-    return 0;
   }
   (void)threads;  // the search runs on one thread for now
   const pairsift::ParsedArguments parsed = pairsift::parse_arguments(

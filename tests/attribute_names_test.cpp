@@ -20,6 +20,15 @@ TEST(AttributeNames, LineKNamesAttributeKMinusOne) {
   EXPECT_EQ(mining::AttributeNames().name(12), "12");
 }
 
+TEST(AttributeNames, LinesMayGiveTheirAttributeNumberFirst) {
+  const testing_support::TempDir dir;
+  const std::string file = dir.write("items.txt", "0\twhole milk\n1\tother vegetables\r\nrolls\n");
+  const mining::AttributeNames names = mining::read_attribute_names(file);
+  EXPECT_EQ(names.name(0), "whole milk");
+  EXPECT_EQ(names.name(1), "other vegetables");
+  EXPECT_EQ(names.name(2), "rolls");
+}
+
 TEST(AttributeNames, UnusableFilesAreOneErrorNamingTheFile) {
   const testing_support::TempDir dir;
   const std::string tabbed = dir.write("tabbed.txt", "a\nb\tc\n");
@@ -29,7 +38,8 @@ TEST(AttributeNames, UnusableFilesAreOneErrorNamingTheFile) {
   } cases[] = {
       {dir.file("absent.txt"), "cannot open " + dir.file("absent.txt")},
       {dir.path().string(), "is a folder"},
-      {tabbed, tabbed + " line 2"},
+      {tabbed, tabbed + " line 2: a name with a tab must be \"1<tab><name>\""},
+      {dir.write("two_tabs.txt", "0\ta\tb\n"), "line 1: a name must not hold a tab"},
   };
   for (const auto& c : cases) {
     try {

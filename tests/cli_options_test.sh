@@ -49,6 +49,12 @@ for prog in pairmerge pairsift; do
 done
 grep -qF -- "--classes=FILE" "$scratch/help_pairmerge_--help.stdout" ||
   fail "pairmerge --help does not list --classes"
+# Help answers even beside an option value that would stop a run; an unknown option does not.
+run_in help_beside_bad "$pairsift" --threads=0 --help
+[ "$(cat "$scratch/help_beside_bad.status")" = 0 ] || fail "--help beside --threads=0: status"
+run_in help_unknown "$pairsift" --frobnicate --help
+[ "$(cat "$scratch/help_unknown.status")" = 1 ] || fail "--help after an unknown option: status"
+grep -qF -- "--frobnicate" "$scratch/help_unknown.stderr" || fail "unknown option not named"
 
 # The help's example runs as written from the source folder.
 for prog in pairmerge pairsift; do

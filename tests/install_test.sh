@@ -20,7 +20,9 @@ for prog in pairmerge pairsift; do
   warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "$prog.1: $warnings"
   text=$(groff -man -Tascii -P-bcou "$page")
-  MANWIDTH=80 man -l "$page" > /dev/null 2>&1 || fail "man -l $prog.1"
+  if command -v man > /dev/null 2>&1; then
+    MANWIDTH=80 man -l "$page" > /dev/null 2>&1 || fail "man -l $prog.1"
+  fi
   for word in NAME SYNOPSIS OPTIONS --tsv --quiet --progress --names "RESULT TABLE"; do
     grep -qF -- "$word" <<< "$text" || fail "$prog.1 does not mention $word"
   done
