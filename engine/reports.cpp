@@ -1,9 +1,9 @@
 // Writing the main report and the single-column files.
 #include "engine/reports.h"
 
-#include <fstream>
 #include <ostream>
 
+#include "engine/report_file.h"
 #include "engine/report_names.h"
 #include "engine/result_list.h"
 
@@ -28,28 +28,28 @@ void write_report_line(std::ostream& out, const ResultRecord& record) {
 void write_reports(const ResultList& list, const std::string& output_file, int start_index,
                    const std::string* prefix, const ErrorReporter& reporter) {
   const std::string main_name = main_report_name(output_file, start_index, prefix);
-  std::ofstream main_report(main_name, std::ios::out | std::ios::trunc);
-  std::ofstream recall(kRecallFile, std::ios::out | std::ios::trunc);
-  std::ofstream mi(kMiFile, std::ios::out | std::ios::trunc);
-  std::ofstream opp_recall(kOppRecallFile, std::ios::out | std::ios::trunc);
+  // Each file is written beside its name and renamed into place once complete.
+  ReportFile main_report(main_name);
+  ReportFile recall(kRecallFile);
+  ReportFile mi(kMiFile);
+  ReportFile opp_recall(kOppRecallFile);
 
   for (int i = 0; i < list.result_count; ++i) {
     const ResultRecord& record = list.results[i];
-    write_report_line(main_report, record);
-    recall << record.recall << "\n" << std::flush;
-    mi << record.mi << "\n" << std::flush;
-    opp_recall << record.opp_recall << "\n" << std::flush;
+    write_report_line(main_report.stream(), record);
+    recall.stream() << record.recall << "\n" << std::flush;
+    mi.stream() << record.mi << "\n" << std::flush;
+    opp_recall.stream() << record.opp_recall << "\n" << std::flush;
   }
 
-  // A stream that failed to open, or failed on a write or on closing, has lost its content.
-  const auto finish = [&reporter](std::ofstream& file, const std::string& name) {
-    if (file.is_open()) file.close();
-    if (file.fail()) reporter.report_write_failure(name);
+  // A file that could not be created, written, closed or renamed keeps its previous version.
+  const auto finish = [&reporter](ReportFile& file) {
+    if (!file.commit()) reporter.report_write_failure(file.name());
   };
-  finish(main_report, main_name);
-  finish(recall, kRecallFile);
-  finish(mi, kMiFile);
-  finish(opp_recall, kOppRecallFile);
+  finish(main_report);
+  finish(recall);
+  finish(mi);
+  finish(opp_recall);
 }
 
 }  // namespace mining

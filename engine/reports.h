@@ -16,9 +16,9 @@ void write_report_line(std::ostream& out, const ResultRecord& record);
 
 // Writes the list to the main report (named by main_report_name from output_file, the start
 // index and the prefix, or output_file without a prefix) and to recall.txt, mi.txt and
-// opp_recall.txt in the working directory, replacing them. A file that cannot be created or
-// written goes to the reporter, which marks the run as failed; the other files are written
-// all the same.
+// opp_recall.txt in the working directory, each replaced whole (see ReportFile). A file that
+// cannot be created, written or put in place goes to the reporter, which marks the run as
+// failed, and keeps its previous version; the other files are written all the same.
 void write_reports(const ResultList& list, const std::string& output_file, int start_index,
                    const std::string* prefix, const ErrorReporter& reporter);
 

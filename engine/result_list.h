@@ -58,14 +58,20 @@ struct ResultRecord {
 };
 
 // Up to number_of_result records, highest mi first; equal mi in insertion order; no stored
-// record covers another.
+// record covers another. number_of_result is a bound, not an allocation: records are made
+// as results are stored, so a huge capacity costs nothing until results fill it.
 struct ResultList {
+  // Records made before the first result arrives (fewer when the capacity is smaller).
+  static constexpr int kInitialRecords = 16;
+
+  // Entries 0..result_count-1 are the stored results; entries behind them are spare records.
   std::vector<ResultRecord> results;
   int result_count = 0;
   int number_of_result = 0;
   ResultRecord candidate;
 
-  // Sizes the list and the candidate; leaves the list empty.
+  // Sets the capacity and sizes the candidate and the first few records; leaves the list
+  // empty.
   void allocate(int capacity, int left_count, int right_count);
   // True when a candidate with this mi could enter: the list is not full, or mi beats
   // the last entry.
@@ -83,6 +89,11 @@ struct ResultList {
 
  private:
   void remove_at(int index);
+  // Makes sure a record exists at index (index < number_of_result).
+  void ensure_record(int index);
+
+  int left_capacity_ = 0;
+  int right_capacity_ = 0;
 };
 
 }  // namespace mining

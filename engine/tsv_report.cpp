@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "engine/report_file.h"
 #include "engine/result_list.h"
 
 namespace mining {
@@ -53,11 +54,10 @@ void write_tsv(std::ostream& out, const ResultList& list, double total_weight,
 
 bool write_tsv_file(const std::string& file_name, const ResultList& list, double total_weight,
                     const AttributeNames& names, bool with_intervals) {
-  std::ofstream out(file_name, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out.is_open()) return false;
-  write_tsv(out, list, total_weight, names, with_intervals);
-  out.close();
-  return !out.fail();
+  ReportFile report(file_name);
+  if (!report.good()) return false;
+  write_tsv(report.stream(), list, total_weight, names, with_intervals);
+  return report.commit();
 }
 
 }  // namespace mining

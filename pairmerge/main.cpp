@@ -4,6 +4,7 @@
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
 #include "engine/null_stream.h"
+#include "engine/output_places.h"
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
 #include "engine/run_clock.h"
@@ -45,6 +46,11 @@ int main(int argc, char** argv) {
   }
   if (!parsed.error.empty()) {
     std::cerr << parsed.error << "\n";
+    return 1;
+  }
+  const std::string place_error = mining::check_output_places(parsed.arguments.output_file);
+  if (!place_error.empty()) {
+    std::cerr << place_error << "\n";
     return 1;
   }
   const pairmerge::Arguments& a = parsed.arguments;

@@ -3,8 +3,10 @@
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
+#include "engine/memory_available.h"
 #include "engine/mi_search.h"
 #include "engine/null_stream.h"
+#include "engine/output_places.h"
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
 #include "engine/run_clock.h"
@@ -49,6 +51,11 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
+  const std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  if (!place_error.empty()) {
+    std::cerr << place_error << "\n";
+    return 1;
+  }
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
   mining::ProgressMeter meter(std::cerr, "starting attributes", "sets evaluated");
@@ -62,7 +69,7 @@ int main(int argc, char** argv) {
         if (run.progress) search.meter = &meter;
         pairsift::read_transactions(search);
         pairsift::check_left_count(search);
-        pairsift::check_memory_need(search, pairsift::physical_memory());
+        pairsift::check_memory_need(search, mining::memory_available());
         pairsift::apply_categorical_count(search, parsed.categorical_count);
         pairsift::run_search(search);
         meter.finish();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -285,4 +287,72 @@ TEST(ClusterEvaluation, UnwritableMergeReportIsNamed) {
   pairmerge::score_clusters({}, s.problem, s.sink.reporter());
   EXPECT_EQ(errors.str(), "cannot write report file missing_dir/outmerge.txt\n");
   EXPECT_TRUE(s.sink.run_failed);
+}
+
+namespace {
+
+// The plain way to list missed documents: one flag per document 1..D.
+std::string missed_line_with_flags(const std::vector<ResultCluster>& clusters, double highest) {
+  std::vector<char> seen(static_cast<std::size_t>(highest) + 1, 0);
+  for (const ResultCluster& c : clusters) {
+    if (c.merged_away || c.y_members.size() < 2) continue;
+    for (pairmerge::MemberNumber d : c.y_members) {
+      if (static_cast<double>(d) <= highest) seen[static_cast<std::size_t>(d)] = 1;
+    }
+  }
+  std::string line = "missed doc:";
+  int missing = 0;
+  for (long long j = 1; static_cast<double>(j) <= highest; ++j) {
+    if (!seen[static_cast<std::size_t>(j)]) {
+      line += std::to_string(j) + " ";
+      ++missing;
+    }
+  }
+  return line + "\ntotal missing:" + std::to_string(missing) + "\n";
+}
+
+}  // namespace
+
+TEST(ClusterEvaluation, StreamedMissedDocumentsMatchTheFlagList) {
+  std::mt19937 rng(20261217);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int labelled = 1 + static_cast<int>(rng() % 60);
+    const double highest = 1.0 + static_cast<double>(rng() % 80) + (rng() % 2 ? 0.5 : 0.0);
+    pairmerge::ClassLabels classes;
+    classes.file_name = "data.classes";
+    for (int k = 0; k < labelled; ++k) classes.labels.push_back(static_cast<long long>(rng() % 3));
+    std::vector<ResultCluster> clusters(rng() % 6);
+    for (ResultCluster& c : clusters) {
+      const std::size_t size = rng() % 5;
+      for (std::size_t k = 0; k < size; ++k) {
+        c.y_members.push_back(1 + static_cast<pairmerge::MemberNumber>(rng() % labelled));
+      }
+      c.merged_away = rng() % 4 == 0;
+    }
+    std::ostringstream report;
+    ASSERT_FALSE(pairmerge::write_merge_report(report, clusters, highest, classes));
+    const std::string text = report.str();
+    const std::size_t from = text.find("missed doc:");
+    const std::size_t to = text.find('\n', text.find("total missing:")) + 1;
+    EXPECT_EQ(text.substr(from, to - from), missed_line_with_flags(clusters, highest)) << trial;
+  }
+}
+
+TEST(ClusterEvaluation, DocumentNumbersBeyond32BitsStopBeforeTheReport) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  dir.write("data.classes", class_lines({0, 0}));
+  for (double highest : {2147483648.0, 1e15}) {
+    SCOPED_TRACE(highest);
+    pairmerge::MergeContext s = evaluation_search("data.txt", {highest, 2});
+    std::ostringstream errors;
+    s.sink.errors = &errors;
+    pairmerge::score_clusters({cluster({1, 2})}, s.problem, s.sink.reporter());
+    EXPECT_TRUE(s.sink.run_failed);
+    EXPECT_FALSE(std::filesystem::exists("outmerge.txt"));
+    const std::string message = errors.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    EXPECT_NE(message.find("is above the largest document number 2147483647"),
+              std::string::npos);
+  }
 }

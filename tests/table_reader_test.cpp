@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include "engine/input_error.h"
 #include "pairmerge/merge_context.h"
 #include "test_support.h"
@@ -124,4 +127,73 @@ TEST(TableReader, MissingFile) {
   } catch (const mining::InputError& e) {
     EXPECT_STREQ(e.what(), "Input file cannot be opened ");
   }
+}
+
+namespace {
+
+// Reads content from a buffer with the given memory available (0: unknown).
+mining::Table parse(const std::string& content, std::int64_t available = 0) {
+  std::istringstream in(content);
+  mining::Table table;
+  pairmerge::parse_table(in, "data.txt", static_cast<std::int64_t>(content.size()), available,
+                         table);
+  return table;
+}
+
+std::string parse_error(const std::string& content, std::int64_t available = 0) {
+  try {
+    parse(content, available);
+  } catch (const mining::InputError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(TableReader, WindowsLineEndsReadAsUnixOnes) {
+  const std::string unix_text = "3\n2\n1 2 1\n1  2\n-3 \n\n";
+  std::string windows_text;
+  for (char c : unix_text) windows_text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const mining::Table a = parse(unix_text);
+  const mining::Table b = parse(windows_text);
+  EXPECT_EQ(a.rows, b.rows);
+  EXPECT_EQ(a.weights, b.weights);
+  EXPECT_EQ(b.weights, (std::vector<int>{1, 2, 0}));
+}
+
+TEST(TableReader, NegativeZeroIsReadAsZero) {
+  const mining::Table t = parse("2\n2\n-0 -0.0 1\n0 -0e5 1\n");
+  for (const std::vector<double>& row : t.rows) {
+    for (double v : row) EXPECT_FALSE(std::signbit(v));
+  }
+}
+
+TEST(TableReader, AFolderIsNoInputFile) {
+  TempDir dir;
+  pairmerge::MergeProblem problem;
+  problem.input_file = dir.path().string();
+  try {
+    pairmerge::read_table(problem);
+    ADD_FAILURE() << "no error";
+  } catch (const mining::InputError& e) {
+    EXPECT_STREQ(e.what(), "Input file cannot be opened ");
+  }
+}
+
+TEST(TableReader, MemoryNeedIsCheckedBeforeRowsAreStored) {
+  // Ten rows of one hundred million attributes each: stopped on the header, naming the
+  // product and the figure.
+  std::string huge = "10\n100000000\n";
+  for (int r = 0; r < 10; ++r) huge += "1\n";
+  const std::string message = parse_error(huge, std::int64_t{4} << 30);
+  EXPECT_EQ(message.substr(0, 51), "data.txt: 10 rows x 100000000 attributes would need");
+  EXPECT_NE(message.find("MiB of memory, more than is available"), std::string::npos);
+  EXPECT_NE(parse_error("0\n100000000\n", std::int64_t{1} << 30).find("the attribute count"),
+            std::string::npos);
+  // A header announcing more rows than the bytes behind it can hold is judged by those bytes:
+  // the error is the missing rows, not memory.
+  EXPECT_EQ(parse_error("1000000000\n1\n1 1\n", std::int64_t{1} << 30),
+            "data.txt: the header announces 1000000000 rows but the file holds 1");
+  EXPECT_EQ(parse("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n", std::int64_t{1} << 20).total_weight, 4);
 }
