@@ -10,8 +10,9 @@ namespace {
 
 // One cell when every value of its attribute is distinct: the value as read, its row-value
 // index, its distinct and normalised value, its gap record, its value group with one row
-// entry, and its interval state (next link, absorbed flag, interval rows).
-constexpr std::int64_t kBytesPerCell = 128;
+// entry, and its interval state (next link, absorbed flag, interval rows), with allocation
+// overheads. A 200,000 x 3 table of distinct values peaks at about 160 bytes per cell.
+constexpr std::int64_t kBytesPerCell = 192;
 // One attribute: the headers of its per-attribute lists, and its cell work entries.
 constexpr std::int64_t kBytesPerAttribute = 320;
 // One row: its list header, weight and allocation overhead.
