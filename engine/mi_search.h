@@ -106,8 +106,7 @@ struct MiSearch {
 
   // Left attributes = every attribute the cursor over right_attributes does not take.
   void partition_attributes();
-  // pairsift: left attributes 0..n-1, right attributes n..attribute_count-1; also creates
-  // best_by_size.
+  // pairsift: left attributes 0..n-1, right attributes n..attribute_count-1.
   void partition_by_count();
   // Copies the current X and Y sets into slot 0 of saved_x and saved_y.
   void save_pair();

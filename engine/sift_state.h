@@ -1,5 +1,5 @@
 // Fields of the transaction search of pairsift: pruning settings, pairwise information,
-// the best accumulated value per set size, and the bitsets of frequent attributes.
+// and the bitsets of frequent attributes.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,11 @@ struct SiftState {
   double pairwise_max = 0.0;
   double pairwise_mean = 0.0;
   double pairwise_sd = 0.0;
-  // (left_count + 1) x (right_count + 1): best accumulated value accepted per set size.
-  std::vector<std::vector<double>> best_by_size;
+  // Attributes listed per row, rounded down, plus one: what scanning a row costs.
+  long long average_row_length = 1;
+  // Joint row count of every pair with a positive pairwise value, in the order the search
+  // starts its pairs, so that a starting pair that does not grow needs no row intersection.
+  std::vector<int> starting_joint_rows;
 
   // Present rows of the attributes frequent enough that a bitset of all rows takes no more
   // room than their row list; empty for every other attribute. Bit r of word r / 64 is row r.

@@ -22,7 +22,6 @@ int main(int argc, char** argv) {
     std::cerr << option_error << "\n";
     return 1;
   }
-  (void)threads;  // the search runs on one thread for now
   const pairsift::ParsedArguments parsed = pairsift::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
@@ -39,7 +38,7 @@ int main(int argc, char** argv) {
     pairsift::check_left_count(search);
     pairsift::check_memory_need(search, pairsift::physical_memory());
     pairsift::apply_categorical_count(search, parsed.categorical_count);
-    pairsift::run_search(search);
+    pairsift::run_search(search, threads);
     const bool failed = search.run_failed;
     search.release();
     return failed;

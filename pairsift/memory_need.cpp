@@ -54,8 +54,7 @@ std::int64_t estimated_memory(const mining::MiSearch& s) {
                                   times(listed, kBytesPerListed));
   // The present row lists, about one number per listed attribute (a bitset is never larger).
   const std::int64_t domains = plus(times(attributes, kBytesPerAttribute), times(listed, 4));
-  const std::int64_t pairwise =
-      plus(times(times(left, right), 8), times(times(left + 1, right + 1), 8));
+  const std::int64_t pairwise = times(times(left, right), 8);
   const std::int64_t results =
       times(s.result_list.number_of_result,
             plus(kBytesPerRecord, times(kBytesPerRecordEntry * 2, longest)));
