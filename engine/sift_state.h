@@ -34,6 +34,10 @@ struct SiftState {
   // Count with the plain strategy (merge-intersections of row lists only): the reference the
   // tests compare the fast counts against. Every count, and so every output, is the same.
   bool plain_counts = false;
+  // Set by tests: the best values (technique 4) a worker thread starts a subtree from: the
+  // committed ones (0), none (1), or every size unbeatable (2). Every start gives the same
+  // output; 1 and 2 make the ordered commit overrule the workers' verdicts.
+  int worker_best_start = 0;
   // When set (by tests), receives every set pair the search values, X side and Y side in
   // the order added, in the order of the search.
   std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -33,6 +34,8 @@ namespace {
 // and committed-as-is starting pairs) the walk runs ahead at most.
 constexpr std::size_t kJobsAheadPerWorker = 4;
 constexpr std::size_t kItemsAhead = 4096;
+// A best value no set pair beats.
+constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 
 // One valued pair of a job's subtree, in search order: the attribute its step added and the
 // index just past its own subtree; or a hole (hole >= 0) where a split-off job's trace goes.
@@ -213,7 +216,10 @@ class WorkerPool {
   void value(Job& job, SiftWorker& worker) {
     load_pair(worker.pair, job.x, job.y);
     BestBySize best;
-    if (s_.sift.pruning_4) best = *published_.get();
+    if (s_.sift.pruning_4) {
+      if (s_.sift.worker_best_start == 0) best = *published_.get();
+      if (s_.sift.worker_best_start == 2) best = BestBySize(kUnbeatable);
+    }
     JobSink sink(job, *this);
     SubtreeSearch search(s_, worker, best, sink);
     search.extend(job.x_position, job.y_position, job.kind, job.joint, job.x_rows,
@@ -455,6 +461,7 @@ class OrderedCommit {
         best_changed_ = true;
       }
     }
+    if (node.accepted != entry.node.accepted) ++outcome_.pairs_decided_again;
     commit_.open(pair, node);
     if (grows(problem_, pair, node)) {
       if (entry.node.accepted) {

@@ -124,11 +124,12 @@ class CommitSink : public NodeSink {
   mining::MiSearch& s_;
 };
 
-// What a whole search leaves besides its results: the best values per set size, and how
-// often the ordered commit had to value a subtree again because a worker's best values
-// (technique 4) decided a pair otherwise than the search in order would.
+// What a whole search leaves besides its results: the best values per set size; how often
+// the ordered commit decided a pair otherwise than the worker that valued it (technique 4
+// with other best values), and how many of those subtrees it then grew itself.
 struct ExtensionOutcome {
   BestBySize best;
+  long long pairs_decided_again = 0;
   long long subtrees_revalued = 0;
 };
 

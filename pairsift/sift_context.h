@@ -2,6 +2,7 @@
 // grows set pairs with, and the best accumulated value per set size that technique 4 keeps.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <vector>
 
@@ -66,18 +67,23 @@ struct SiftWorker {
 // for the sizes reached: a size never written reads 0.0.
 class BestBySize {
  public:
-  // The value of sizes (x, y), 0.0 when none was stored.
+  BestBySize() = default;
+  // Values where every size not yet stored reads `unset` (tests start workers from values
+  // no pair beats).
+  explicit BestBySize(double unset) : unset_(unset) {}
+
+  // The value of sizes (x, y), 0.0 (or the unset value) when none was stored.
   double get(int x, int y) const {
-    if (x >= static_cast<int>(rows_.size())) return 0.0;
+    if (x >= static_cast<int>(rows_.size())) return unset_;
     const std::vector<double>& row = rows_[x];
-    return y < static_cast<int>(row.size()) ? row[y] : 0.0;
+    return y < static_cast<int>(row.size()) ? row[y] : unset_;
   }
 
   // Stores v as the value of sizes (x, y).
   void set(int x, int y, double v) {
     if (x >= static_cast<int>(rows_.size())) rows_.resize(x + 1);
     std::vector<double>& row = rows_[x];
-    if (y >= static_cast<int>(row.size())) row.resize(y + 1, 0.0);
+    if (y >= static_cast<int>(row.size())) row.resize(y + 1, unset_);
     row[y] = v;
   }
 
@@ -99,6 +105,7 @@ class BestBySize {
 
  private:
   std::vector<std::vector<double>> rows_;
+  double unset_ = 0.0;
 };
 
 }  // namespace pairsift
