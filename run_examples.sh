@@ -3,7 +3,7 @@
 # example-output/pairmerge and example-output/pairsift.
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
-"$root/tools/setup.sh" "$root/build" -DPAIRMINING_TESTS=OFF
+"$root/tools/setup.sh" "$root/build" -DBUILD_TESTING=OFF
 out="$root/example-output"
 mkdir -p "$out/pairmerge"
 cd "$out/pairmerge"

@@ -4,5 +4,5 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build_dir=${1:-$root/build}
 shift || true
-"$root/tools/setup.sh" "$build_dir" -DPAIRMINING_TESTS=ON "$@"
+"$root/tools/setup.sh" "$build_dir" -DBUILD_TESTING=ON "$@"
 ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <ostream>
 #include <string_view>
 #include <thread>
 
@@ -32,6 +33,7 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
     }
     if (arg == "-h" && find("help") != nullptr) {
       out.given["help"] = "";
+      out.order.emplace_back("help");
       continue;
     }
     if (arg.size() < 2 || arg.substr(0, 2) != "--") break;
@@ -52,6 +54,7 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
       out.error = "option --" + std::string(name) + " takes no value";
       return out;
     }
+    out.order.emplace_back(name);
     out.given[std::string(name)] =
         eq == std::string_view::npos ? std::string() : std::string(body.substr(eq + 1));
   }
@@ -72,6 +75,52 @@ int thread_count(const CommandOptions& options, std::string& error) {
     return 0;
   }
   return n;
+}
+
+
+RunOptions run_options(const CommandOptions& options, bool stderr_is_terminal,
+                       std::string& error) {
+  RunOptions run;
+  run.help = options.has("help");
+  run.version = options.has("version");
+  run.quiet = options.has("quiet");
+  run.progress = stderr_is_terminal;
+  for (const std::string& name : options.order) {
+    if (name == "progress") run.progress = true;
+    if (name == "no-progress") run.progress = false;
+  }
+  const auto file = [&](const char* name, std::string& into) {
+    if (!options.has(name)) return;
+    into = options.value_or(name, "");
+    if (into.empty() && error.empty()) {
+      error = std::string("option --") + name + ": needs a file name: --" + name + "=FILE";
+    }
+  };
+  file("names", run.names_file);
+  file("tsv", run.tsv_file);
+  file("classes", run.classes_file);
+  return run;
+}
+
+void write_common_options_help(std::ostream& out) {
+  out << "  -h, --help        this text on standard output, then exit\n"
+         "  --version         the program's name and version, then exit\n"
+         "  --quiet           no console text on standard output (progress marks, \"Time\n"
+         "                    taken\"); errors still go to standard error, reports unchanged\n"
+         "  --progress        a self-rewriting progress line on standard error: work done\n"
+         "                    and total, rate, time left (default when standard error is a\n"
+         "                    terminal)\n"
+         "  --no-progress     no progress line\n"
+         "  --threads=N       worker threads, 1 to "
+      << kMaxThreads
+      << " (default: the machine's hardware threads)\n"
+         "  --names=FILE      attribute names, one per line: line k names attribute k-1,\n"
+         "                    as the name alone or as k-1, a tab and the name; used in\n"
+         "                    the table of --tsv\n"
+         "  --tsv=FILE        also write the final results as a tab-separated table, one row\n"
+         "                    per result, best first, with the header\n"
+         "                    rank x y mi support count confidence reverse_confidence\n"
+         "                    all_confidence lift entropy ratio\n";
 }
 
 }  // namespace mining

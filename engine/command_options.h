@@ -3,6 +3,7 @@
 // and "--" ends the options. "-h" is the one short option (help).
 #pragma once
 
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,6 +20,8 @@ struct OptionSpec {
 struct CommandOptions {
   // Options given, by name; a flag maps to "". A repeated option keeps its last value.
   std::map<std::string, std::string> given;
+  // The names of the options given, in command-line order (repeats included).
+  std::vector<std::string> order;
   // argv[0] followed by the positional arguments, ready for the positional parser.
   std::vector<const char*> positional;
   std::string error;  // empty unless an option is unknown or misses or refuses a value
@@ -38,5 +41,31 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
 // (naming the option) otherwise.
 inline constexpr int kMaxThreads = 1024;
 int thread_count(const CommandOptions& options, std::string& error);
+
+// The options both programs share besides --threads (pairmerge adds --classes).
+inline const std::vector<OptionSpec> kCommonOptions = {
+    {"help", false},     {"version", false}, {"quiet", false}, {"progress", false},
+    {"no-progress", false}, {"names", true},  {"tsv", true},
+};
+
+// What the shared options ask of a run.
+struct RunOptions {
+  bool help = false;
+  bool version = false;
+  bool quiet = false;     // no console text on standard output, "Time taken" included
+  bool progress = false;  // draw the progress line on standard error
+  std::string names_file;  // empty: attributes go by number
+  std::string tsv_file;    // empty: no table of results
+  std::string classes_file;  // pairmerge: empty uses the class file named from the input
+};
+
+// Reads the shared options (and --classes when given): --progress or --no-progress,
+// whichever comes last, decides on the progress line, which is otherwise drawn only when
+// stderr_is_terminal. A file option with an empty value sets error (naming the option).
+RunOptions run_options(const CommandOptions& options, bool stderr_is_terminal,
+                       std::string& error);
+
+// Writes the help lines of the shared options and --threads, one per option.
+void write_common_options_help(std::ostream& out);
 
 }  // namespace mining

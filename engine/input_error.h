@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace mining {
 
@@ -12,5 +13,10 @@ class InputError : public std::runtime_error {
  public:
   explicit InputError(const std::string& message) : std::runtime_error(message) {}
 };
+
+// Input text as it can stand inside a one-line message: control characters written as
+// escapes (\t, \r, \xHH), and text beyond kExcerptLength characters cut off with "...".
+inline constexpr std::size_t kExcerptLength = 60;
+std::string printable_excerpt(std::string_view text);
 
 }  // namespace mining

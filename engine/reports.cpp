@@ -1,11 +1,11 @@
 // Writing the main report and the single-column files.
 #include "engine/reports.h"
 
-#include <fstream>
 #include <ostream>
 
-#include "engine/mi_search.h"
+#include "engine/report_file.h"
 #include "engine/report_names.h"
+#include "engine/result_list.h"
 
 namespace mining {
 
@@ -25,37 +25,31 @@ void write_report_line(std::ostream& out, const ResultRecord& record) {
   out << "\t oppRecall:" << record.opp_recall << "\n";
 }
 
-void report_write_failure(MiSearch& s, const std::string& file_name) {
-  *s.errors << "cannot write report file " << file_name << "\n";
-  s.errors->flush();
-  s.run_failed = true;
-}
+void write_reports(const ResultList& list, const std::string& output_file, int start_index,
+                   const std::string* prefix, const ErrorReporter& reporter) {
+  const std::string main_name = main_report_name(output_file, start_index, prefix);
+  // Each file is written beside its name and renamed into place once complete.
+  ReportFile main_report(main_name);
+  ReportFile recall(kRecallFile);
+  ReportFile mi(kMiFile);
+  ReportFile opp_recall(kOppRecallFile);
 
-void write_reports(MiSearch& s, const std::string* prefix) {
-  const std::string main_name = main_report_name(s.output_file, s.progress.start_left_index, prefix);
-  std::ofstream main_report(main_name, std::ios::out | std::ios::trunc);
-  std::ofstream recall(kRecallFile, std::ios::out | std::ios::trunc);
-  std::ofstream mi(kMiFile, std::ios::out | std::ios::trunc);
-  std::ofstream opp_recall(kOppRecallFile, std::ios::out | std::ios::trunc);
-
-  const ResultList& list = s.result_list;
   for (int i = 0; i < list.result_count; ++i) {
     const ResultRecord& record = list.results[i];
-    write_report_line(main_report, record);
-    recall << record.recall << "\n" << std::flush;
-    mi << record.mi << "\n" << std::flush;
-    opp_recall << record.opp_recall << "\n" << std::flush;
+    write_report_line(main_report.stream(), record);
+    recall.stream() << record.recall << "\n" << std::flush;
+    mi.stream() << record.mi << "\n" << std::flush;
+    opp_recall.stream() << record.opp_recall << "\n" << std::flush;
   }
 
-  // A stream that failed to open, or failed on a write or on closing, has lost its content.
-  const auto finish = [&s](std::ofstream& file, const std::string& name) {
-    if (file.is_open()) file.close();
-    if (file.fail()) report_write_failure(s, name);
+  // A file that could not be created, written, closed or renamed keeps its previous version.
+  const auto finish = [&reporter](ReportFile& file) {
+    if (!file.commit()) reporter.report_write_failure(file.name());
   };
-  finish(main_report, main_name);
-  finish(recall, kRecallFile);
-  finish(mi, kMiFile);
-  finish(opp_recall, kOppRecallFile);
+  finish(main_report);
+  finish(recall);
+  finish(mi);
+  finish(opp_recall);
 }
 
 }  // namespace mining

@@ -4,22 +4,22 @@
 #include <iosfwd>
 #include <string>
 
+#include "engine/error_reporter.h"
+
 namespace mining {
 
-struct MiSearch;
+struct ResultList;
 struct ResultRecord;
 
 // Writes one main-report line of a result: its intervals and the seven measures.
 void write_report_line(std::ostream& out, const ResultRecord& record);
 
-// Writes the result list to the main report (named by main_report_name with the prefix, or
-// output_file without one) and to recall.txt, mi.txt and opp_recall.txt in the working
-// directory, replacing them. A file that cannot be created or written is named on the error
-// stream and marks the run as failed; the other files are written all the same.
-void write_reports(MiSearch& s, const std::string* prefix);
-
-// Names a report file that could not be created or written on the error stream and marks
-// the run as failed.
-void report_write_failure(MiSearch& s, const std::string& file_name);
+// Writes the list to the main report (named by main_report_name from output_file, the start
+// index and the prefix, or output_file without a prefix) and to recall.txt, mi.txt and
+// opp_recall.txt in the working directory, each replaced whole (see ReportFile). A file that
+// cannot be created, written or put in place goes to the reporter, which marks the run as
+// failed, and keeps its previous version; the other files are written all the same.
+void write_reports(const ResultList& list, const std::string& output_file, int start_index,
+                   const std::string* prefix, const ErrorReporter& reporter);
 
 }  // namespace mining

@@ -32,6 +32,9 @@ void ResultRecord::copy_from(const ResultRecord& other) {
   opp_recall = other.opp_recall;
   allconf = other.allconf;
   p = other.p;
+  joint_weight = other.joint_weight;
+  x_weight = other.x_weight;
+  y_weight = other.y_weight;
 }
 
 void ResultRecord::set_measures(const Measures& m) {
@@ -42,6 +45,9 @@ void ResultRecord::set_measures(const Measures& m) {
   opp_recall = m.current_opp_recall;
   allconf = m.current_allconf;
   p = m.current_p;
+  joint_weight = m.current_joint_weight;
+  x_weight = m.current_x_weight;
+  y_weight = m.current_y_weight;
 }
 
 namespace {
@@ -104,10 +110,20 @@ bool ResultRecord::covers(const ResultRecord& other) const {
 
 void ResultList::allocate(int capacity, int left_count, int right_count) {
   number_of_result = capacity;
-  results.assign(capacity, ResultRecord{});
-  for (ResultRecord& record : results) record.allocate(left_count, right_count);
-  candidate.allocate(left_count, right_count);
+  left_capacity_ = left_count;
+  right_capacity_ = right_count;
+  results.clear();
+  results.shrink_to_fit();
   result_count = 0;
+  for (int k = 0; k < std::min(capacity, kInitialRecords); ++k) ensure_record(k);
+  candidate.allocate(left_count, right_count);
+}
+
+void ResultList::ensure_record(int index) {
+  while (static_cast<int>(results.size()) <= index) {
+    results.emplace_back();
+    results.back().allocate(left_capacity_, right_capacity_);
+  }
 }
 
 bool ResultList::admits(double mi) const {
@@ -151,6 +167,7 @@ void ResultList::offer_candidate(const Measures& m) {
   if (screen_covered(m.current_mi)) return;
   int q = 0;
   while (q < result_count && !(m.current_mi > results[q].mi)) ++q;
+  if (result_count < number_of_result) ensure_record(result_count);
   for (int k = result_count; k > q; --k) {
     if (k < number_of_result) results[k].copy_from(results[k - 1]);
   }

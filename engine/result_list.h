@@ -17,6 +17,11 @@ struct Measures {
   double current_opp_recall = 0.0;
   double current_allconf = 0.0;
   double current_p = 0.0;
+  // The weights the quotients above are taken from: w(J) of the candidate's rows, w(SX) of
+  // the rows inside its X side, w(SY) of those inside its Y side (row counts in pairsift).
+  double current_joint_weight = 0.0;
+  double current_x_weight = 0.0;
+  double current_y_weight = 0.0;
 };
 
 // An X set and a Y set with one closed value interval per attribute, and seven measures.
@@ -36,12 +41,16 @@ struct ResultRecord {
   double opp_recall = 0.0;
   double allconf = 0.0;
   double p = 0.0;
+  // w(J), w(SX) and w(SY) of the result (see Measures); read by the table of results.
+  double joint_weight = 0.0;
+  double x_weight = 0.0;
+  double y_weight = 0.0;
 
   // Gives the six lists their full capacity once; later copies never allocate.
   void allocate(int left_capacity, int right_capacity);
   // Copies the sizes, the used part of the six lists and the measures of other.
   void copy_from(const ResultRecord& other);
-  // Takes the seven measures from the candidate's source fields.
+  // Takes the seven measures and the three weights from the candidate's source fields.
   void set_measures(const Measures& m);
   // True when this record covers other: every attribute of other is one of ours and
   // our interval contains other's on each of them (ascending attribute lists).
@@ -49,14 +58,20 @@ struct ResultRecord {
 };
 
 // Up to number_of_result records, highest mi first; equal mi in insertion order; no stored
-// record covers another.
+// record covers another. number_of_result is a bound, not an allocation: records are made
+// as results are stored, so a huge capacity costs nothing until results fill it.
 struct ResultList {
+  // Records made before the first result arrives (fewer when the capacity is smaller).
+  static constexpr int kInitialRecords = 16;
+
+  // Entries 0..result_count-1 are the stored results; entries behind them are spare records.
   std::vector<ResultRecord> results;
   int result_count = 0;
   int number_of_result = 0;
   ResultRecord candidate;
 
-  // Sizes the list and the candidate; leaves the list empty.
+  // Sets the capacity and sizes the candidate and the first few records; leaves the list
+  // empty.
   void allocate(int capacity, int left_count, int right_count);
   // True when a candidate with this mi could enter: the list is not full, or mi beats
   // the last entry.
@@ -74,6 +89,11 @@ struct ResultList {
 
  private:
   void remove_at(int index);
+  // Makes sure a record exists at index (index < number_of_result).
+  void ensure_record(int index);
+
+  int left_capacity_ = 0;
+  int right_capacity_ = 0;
 };
 
 }  // namespace mining

@@ -4,22 +4,11 @@
 #include <algorithm>
 #include <utility>
 
-#include "engine/mi_search.h"
+#include "engine/table.h"
 
 namespace mining {
 
-void ValueDomains::release() {
-  std::vector<int>().swap(distinct_count);
-  std::vector<std::vector<double>>().swap(distinct_values);
-  std::vector<std::vector<ValueGroup>>().swap(value_groups);
-  std::vector<std::vector<double>>().swap(normalised_values);
-  std::vector<std::vector<GapRecord>>().swap(gap_order);
-  std::vector<std::vector<int>>().swap(row_value);
-}
-
-void build_value_domains(MiSearch& s) {
-  const Table& t = s.table;
-  ValueDomains& d = s.domains;
+void build_value_domains(const Table& t, ValueDomains& d) {
   d.absent_rows_implicit = false;
   d.distinct_count.assign(t.attribute_count, 0);
   d.distinct_values.assign(t.attribute_count, {});
@@ -60,9 +49,7 @@ void build_value_domains(MiSearch& s) {
   }
 }
 
-void build_transaction_domains(MiSearch& s) {
-  const Table& t = s.table;
-  ValueDomains& d = s.domains;
+void build_transaction_domains(const Table& t, ValueDomains& d) {
   d.absent_rows_implicit = true;
   d.distinct_count.assign(t.attribute_count, 2);
   d.distinct_values.assign(t.attribute_count, std::vector<double>{0.0, 1.0});
@@ -89,8 +76,7 @@ void build_transaction_domains(MiSearch& s) {
   }
 }
 
-void normalise_domains(MiSearch& s) {
-  ValueDomains& d = s.domains;
+void normalise_domains(ValueDomains& d) {
   const int attribute_count = static_cast<int>(d.distinct_values.size());
   d.normalised_values.assign(attribute_count, {});
   for (int a = 0; a < attribute_count; ++a) {
@@ -139,12 +125,11 @@ void sort_gaps(std::vector<GapRecord>& gaps, int lo, int hi) {
   }
 }
 
-void order_gaps(MiSearch& s) {
-  ValueDomains& d = s.domains;
+void order_gaps(const AttributePartition& attributes, ValueDomains& d) {
   const int attribute_count = static_cast<int>(d.distinct_count.size());
   d.gap_order.assign(attribute_count, {});
   for (int a = 0; a < attribute_count; ++a) {
-    if (s.attributes.is_categorical(a)) continue;
+    if (attributes.is_categorical(a)) continue;
     const int n = d.distinct_count[a];
     if (n < 2) continue;
     std::vector<GapRecord>& gaps = d.gap_order[a];

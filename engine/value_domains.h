@@ -6,7 +6,8 @@
 
 namespace mining {
 
-struct MiSearch;
+struct AttributePartition;
+struct Table;
 
 // The rows of one attribute that share one distinct value.
 struct ValueGroup {
@@ -34,27 +35,25 @@ struct ValueDomains {
   // Transaction tables only: the absent group (index 0) keeps no row list; its rows are
   // the complement of the present group's rows.
   bool absent_rows_implicit = false;
-
-  void release();
 };
 
-// Dense form: fills distinct_count, distinct_values, value_groups and row_value from the
+// Dense form: fills distinct_count, distinct_values, value_groups and row_value of d from the
 // table's rows; every row ends up in exactly one group per attribute.
-void build_value_domains(MiSearch& s);
+void build_value_domains(const Table& table, ValueDomains& d);
 
 // Transaction form: every attribute takes the values absent (0.0) and present (1.0); the
 // present group lists the rows whose transaction names the attribute, the absent group
-// only counts the others.
-void build_transaction_domains(MiSearch& s);
+// only counts the others. Fills d from the table's rows.
+void build_transaction_domains(const Table& table, ValueDomains& d);
 
-// Fills normalised_values: each distinct value scaled by min-max to [0, 1]
+// Fills normalised_values of d: each distinct value scaled by min-max to [0, 1]
 // (an attribute with one distinct value gets 0/0).
-void normalise_domains(MiSearch& s);
+void normalise_domains(ValueDomains& d);
 
-// Fills gap_order for every attribute that is not categorical: the gaps between neighbouring
-// normalised values, sorted ascending by the fixed quicksort whose order of equal gaps
-// the interval merging depends on.
-void order_gaps(MiSearch& s);
+// Fills gap_order of d for every attribute the partition does not list as categorical: the
+// gaps between neighbouring normalised values, sorted ascending by the fixed quicksort whose
+// order of equal gaps the interval merging depends on.
+void order_gaps(const AttributePartition& attributes, ValueDomains& d);
 
 // Sorts gap records ascending by gap with the middle-pivot quicksort (Lomuto-style partition).
 void sort_gaps(std::vector<GapRecord>& gaps, int lo, int hi);

@@ -7,16 +7,18 @@
 
 #include "engine/command_options.h"
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
 
-// The long options the program accepts before its positional arguments.
-inline const std::vector<mining::OptionSpec> kOptions = {
-    {"threads", true},
-};
+struct MergeProblem;
+
+// The long options the program accepts before its positional arguments: the shared ones,
+// --threads and --classes.
+inline const std::vector<mining::OptionSpec> kOptions = [] {
+  std::vector<mining::OptionSpec> options = mining::kCommonOptions;
+  options.push_back({"threads", true});
+  options.push_back({"classes", true});
+  return options;
+}();
 
 struct Arguments {
   std::string input_file;
@@ -31,6 +33,14 @@ struct Arguments {
 // Writes the nine usage lines.
 void write_usage(std::ostream& out);
 
+// Writes the help text of --help: what the program does, its arguments, the files it
+// writes, its options and an example on the bundled data.
+void write_help(std::ostream& out);
+
+// The class-label file of --classes must be a file that can be opened for reading; throws
+// InputError naming the option and the file otherwise.
+void check_class_file_option(const std::string& file_name);
+
 // Result of reading the command line: either the arguments, or the usage text is due
 // (too few arguments), or an error line.
 struct ParsedArguments {
@@ -44,13 +54,13 @@ struct ParsedArguments {
 // are errors.
 ParsedArguments parse_arguments(int argc, const char* const* argv);
 
-// Once the table is read: gives the context the categorical list 0 .. m-1, listing only the
+// Once the table is read: gives the problem the categorical list 0 .. m-1, listing only the
 // attributes the table has, so a count far above the attribute count costs no memory (the
 // entries beyond the table would never be consulted).
-void set_categorical_attributes(mining::MiSearch& s, int m);
+void set_categorical_attributes(MergeProblem& problem, int m);
 
 // Once the table is read: every right attribute must be a column of the table.
 // Throws InputError naming the argument otherwise.
-void check_right_attributes(const mining::MiSearch& s);
+void check_right_attributes(const MergeProblem& problem);
 
 }  // namespace pairmerge

@@ -8,12 +8,13 @@
 #include <limits>
 #include <optional>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <utility>
 
-#include "engine/mi_search.h"
+#include "engine/report_file.h"
 #include "engine/report_names.h"
-#include "engine/reports.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -21,6 +22,8 @@ namespace {
 
 // The table column whose largest value is the highest document number.
 constexpr int kDocumentColumn = 1;
+// Documents are numbered with 32-bit integers (the class file's numbering).
+constexpr long long kLargestDocument = 2147483647;
 
 // Scans one integer like "%d" from text: white space skipped, optional sign, digits. On
 // success stores it, moves text past it and returns true.
@@ -102,18 +105,11 @@ std::string label_problem(const ClassLabels& classes, MemberNumber d) {
 // counts of the current cluster and the totals of the reported clusters.
 class Scoring {
  public:
-  Scoring(const mining::Table& table, ClassLabels classes)
-      : highest_(highest_document(table)), classes_(std::move(classes)), index_(classes_.labels) {
+  Scoring(double highest, ClassLabels classes)
+      : highest_(highest), classes_(std::move(classes)), index_(classes_.labels) {
     class_counts_.assign(std::max<std::size_t>(index_.size(), 1), 0);
     majority_totals_.assign(class_counts_.size(), 0);
     minority_totals_.assign(class_counts_.size(), 0);
-    // Seen flags for documents 0..D; only documents with a label can be seen, so the flags
-    // stop at the last labelled document when D lies beyond it.
-    const std::size_t labelled = classes_.labels.size();
-    const std::size_t top = highest_ >= static_cast<double>(labelled)
-                                ? labelled
-                                : static_cast<std::size_t>(highest_);
-    seen_.assign(top + 1, 0);
   }
 
   // Writes the "docs:" line of one cluster and adds it to the totals. At a document without
@@ -125,8 +121,8 @@ class Scoring {
       if (!has_usable_label(classes_, d)) return label_problem(classes_, d);
       const ClassLabel label = classes_.labels[static_cast<std::size_t>(d - 1)];
       out << d << "(" << label << "),";
-      // d has a label here, so it lies within the flags unless it lies above D.
-      if (static_cast<double>(d) <= highest_) seen_[static_cast<std::size_t>(d)] = 1;
+      // Documents above D are never listed as missed, so they need not be kept.
+      if (static_cast<double>(d) <= highest_) seen_.push_back(d);
       ++class_counts_[index_.rank_of(label)];
     }
     std::size_t majority = 0;  // the lowest class wins a tie
@@ -143,18 +139,21 @@ class Scoring {
     return std::nullopt;
   }
 
-  // Writes the missed documents 1..D, the purities, their average and the precision.
-  void report_summary(std::ostream& out) const {
+  // Writes the missed documents 1..D as they are found, the purities, their average and the
+  // precision. Stops at the first write that fails: a failed report is not written further.
+  void report_summary(std::ostream& out) {
+    std::sort(seen_.begin(), seen_.end());
+    seen_.erase(std::unique(seen_.begin(), seen_.end()), seen_.end());
     out << "missed doc:";
     long long missing = 0;
-    for (long long j = 1;
-         static_cast<double>(j) <= highest_ && j < std::numeric_limits<long long>::max(); ++j) {
-      const bool seen = static_cast<std::size_t>(j) < seen_.size() && seen_[j] != 0;
-      if (!seen) {
-        out << j << " ";
-        ++missing;
-      }
+    std::size_t next_seen = 0;
+    for (long long j = 1; static_cast<double>(j) <= highest_ && out; ++j) {
+      while (next_seen < seen_.size() && seen_[next_seen] < j) ++next_seen;
+      if (next_seen < seen_.size() && seen_[next_seen] == j) continue;
+      out << j << " ";
+      ++missing;
     }
+    if (!out) return;
     out << "\n";
     out << "total missing:" << missing << "\n";
 
@@ -178,7 +177,7 @@ class Scoring {
   double highest_;  // D
   ClassLabels classes_;
   ClassIndex index_;
-  std::vector<char> seen_;
+  std::vector<MemberNumber> seen_;  // documents 1..D of the reported clusters, as met
   std::vector<int> class_counts_;           // per class rank, current cluster
   std::vector<double> purities_;            // per reported cluster, in report order
   std::vector<long long> majority_totals_;  // per class rank
@@ -188,13 +187,19 @@ class Scoring {
 }  // namespace
 
 ClassLabels read_class_labels(const std::string& file_name) {
-  ClassLabels result;
-  result.file_name = file_name;
   std::ifstream in(file_name);
   if (!in.is_open()) {
+    ClassLabels result;
+    result.file_name = file_name;
     result.state = ClassLabels::State::kCannotOpen;
     return result;
   }
+  return parse_class_labels(in, file_name);
+}
+
+ClassLabels parse_class_labels(std::istream& in, const std::string& file_name) {
+  ClassLabels result;
+  result.file_name = file_name;
   ClassLabel first = 0;
   ClassLabel second = 0;
   std::string line;
@@ -210,26 +215,41 @@ ClassLabels read_class_labels(const std::string& file_name) {
   return result;
 }
 
-void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s) {
-  Scoring scoring(s.table, read_class_labels(mining::class_file_name(s.input_file)));
-  const std::string report_name = mining::merge_report_name(s.output_file);
-  std::ofstream report(report_name, std::ios::out | std::ios::trunc);
-  std::optional<std::string> problem;
+std::optional<std::string> write_merge_report(std::ostream& out,
+                                              const std::vector<ResultCluster>& clusters,
+                                              double highest, ClassLabels classes) {
+  Scoring scoring(highest, std::move(classes));
   for (const ResultCluster& cluster : clusters) {
     if (cluster.merged_away || cluster.y_members.size() < 2) continue;
-    problem = scoring.report_cluster(report, cluster.y_members);
-    if (problem) break;
+    std::optional<std::string> stop = scoring.report_cluster(out, cluster.y_members);
+    if (stop) return stop;
   }
-  if (problem) {
-    *s.errors << "cluster evaluation stopped: " << *problem << "\n";
-    s.errors->flush();
-    s.run_failed = true;
-  } else {
-    scoring.report_summary(report);
-  }
+  scoring.report_summary(out);
+  return std::nullopt;
+}
 
-  if (report.is_open()) report.close();
-  if (report.fail()) mining::report_write_failure(s, report_name);
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    const mining::ErrorReporter& reporter) {
+  const double highest = highest_document(problem.table);
+  if (highest > kLargestDocument) {
+    std::ostringstream line;
+    line << "cluster evaluation stopped: the largest value of column " << kDocumentColumn
+         << " of " << problem.input_file << ", " << highest
+         << ", is above the largest document number " << kLargestDocument
+         << "; no merge report is written";
+    reporter.fail(line.str());
+    return;
+  }
+  const std::string report_name = mining::merge_report_name(problem.output_file);
+  mining::ReportFile report(report_name);
+  const std::string class_file = problem.class_file.empty()
+                                     ? mining::class_file_name(problem.input_file)
+                                     : problem.class_file;
+  const std::optional<std::string> stop =
+      write_merge_report(report.stream(), clusters, highest, read_class_labels(class_file));
+  if (stop) reporter.fail("cluster evaluation stopped: " + *stop);
+  // A report stopped at a document keeps what was written before it, and is put in place.
+  if (!report.commit()) reporter.report_write_failure(report_name);
 }
 
 }  // namespace pairmerge

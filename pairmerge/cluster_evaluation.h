@@ -2,16 +2,20 @@
 // the merge report.
 #pragma once
 
+#include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "pairmerge/result_clustering.h"
 
 namespace mining {
-struct MiSearch;
-}
+struct ErrorReporter;
+}  // namespace mining
 
 namespace pairmerge {
+
+struct MergeProblem;
 
 // A class label as read from the class file; values beyond the range of long long take its
 // nearest end.
@@ -31,15 +35,31 @@ struct ClassLabels {
 // fails while it is read, gives no labels and says which.
 ClassLabels read_class_labels(const std::string& file_name);
 
+// Reads class labels from in as read_class_labels does; file_name names them in messages.
+ClassLabels parse_class_labels(std::istream& in, const std::string& file_name);
+
+// Writes the merge report of the clusters to out for documents 1..highest_document (D) and
+// the given labels, as score_clusters describes. Returns why it stopped when a document of
+// a reported cluster has no usable label (the report then ends right before it), nothing
+// otherwise. The missed documents are written as they are found; the seen ones are kept
+// as a list of the reported clusters' documents. A write that fails ends the writing.
+std::optional<std::string> write_merge_report(std::ostream& out,
+                                              const std::vector<ResultCluster>& clusters,
+                                              double highest_document, ClassLabels classes);
+
 // Writes the merge report of the clusters: one "docs:" line per live cluster with two or more
 // Y members (each document with its class, then the purity), the documents 1..D that no such
 // cluster holds, the purities, their average and the precision. D is the largest value of
 // attribute 1 of the table, at least 1.0 (1.0 for a table with fewer than two attributes).
-// The class file is named from input_file by class_file_name. A document without a usable
-// label (below 1, beyond the class file, in a class file that cannot be read, or with a
+// The class file is problem.class_file, or when that is empty the file named from
+// input_file by class_file_name. A document without a usable label (below 1, beyond the class file, in a class file that cannot be read, or with a
 // negative label) stops the report right before that document, with an error line naming
-// the document and the class file; a report that cannot be written is named too. Either
-// marks the run as failed.
-void score_clusters(const std::vector<ResultCluster>& clusters, mining::MiSearch& s);
+// the document and the class file; a report that cannot be written is named too. A D above
+// 2147483647 (documents are numbered with 32-bit integers) stops the evaluation before the
+// report is opened, with an error line naming the value, and no merge report is written.
+// Each goes to the reporter, which marks the run as failed. The report is written beside
+// its name and renamed into place (see ReportFile).
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    const mining::ErrorReporter& reporter);
 
 }  // namespace pairmerge

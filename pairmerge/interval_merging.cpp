@@ -5,15 +5,16 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/mi_search.h"
 #include "pairmerge/interval_rows.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
-void reset_intervals(mining::MiSearch& s) {
-  mining::IntervalState& st = s.intervals;
-  for (int a = 0; a < s.table.attribute_count; ++a) {
-    st.merge_count[a] = s.attributes.is_categorical(a) ? s.domains.distinct_count[a] : 0;
+void reset_intervals(const MergeProblem& problem, MergeWorker& worker) {
+  IntervalState& st = worker.intervals;
+  for (int a = 0; a < problem.table.attribute_count; ++a) {
+    st.merge_count[a] =
+        problem.attributes.is_categorical(a) ? problem.domains.distinct_count[a] : 0;
   }
   const auto clear = [&st](const std::vector<int>& set) {
     for (int i = 1; i <= set[0]; ++i) {
@@ -22,21 +23,20 @@ void reset_intervals(mining::MiSearch& s) {
       std::fill(st.absorbed[a].begin(), st.absorbed[a].end(), 0);
     }
   };
-  clear(s.pair.saved_x[0]);
-  clear(s.pair.saved_y[0]);
+  clear(worker.pair.x);
+  clear(worker.pair.y);
 }
 
-GapMerge merge_gap(mining::MiSearch& s, const std::vector<int>& set) {
-  mining::IntervalState& st = s.intervals;
-  const auto open = [&s, &st](int a) {
-    return st.merge_count[a] < s.domains.distinct_count[a] - 1;
-  };
+GapMerge merge_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set) {
+  IntervalState& st = worker.intervals;
+  const mining::ValueDomains& d = problem.domains;
+  const auto open = [&d, &st](int a) { return st.merge_count[a] < d.distinct_count[a] - 1; };
   int chosen = -1;
   double gap = 0.0;
   for (int i = 1; i <= set[0]; ++i) {
     const int a = set[i];
     if (!open(a)) continue;
-    const double next = s.domains.gap_order[a][st.merge_count[a]].gap;
+    const double next = d.gap_order[a][st.merge_count[a]].gap;
     if (chosen < 0 || gap > next) {
       chosen = a;
       gap = next;
@@ -44,7 +44,7 @@ GapMerge merge_gap(mining::MiSearch& s, const std::vector<int>& set) {
   }
   if (chosen < 0) return {};
   const int k = st.merge_count[chosen];
-  const int i = s.domains.gap_order[chosen][k].index;
+  const int i = d.gap_order[chosen][k].index;
   st.merge_count[chosen] = k + 1;
   st.next_in_interval[chosen][i] = i + 1;
   if (st.next_in_interval[chosen][i + 1] == 0) st.next_in_interval[chosen][i + 1] = -1;
@@ -52,22 +52,24 @@ GapMerge merge_gap(mining::MiSearch& s, const std::vector<int>& set) {
   return {chosen, i};
 }
 
-bool merge_next_gap(mining::MiSearch& s, const std::vector<int>& set) {
-  return merge_gap(s, set).attribute < 0;
+bool merge_next_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set) {
+  return merge_gap(problem, worker, set).attribute < 0;
 }
 
-double interval_score(const mining::MiSearch& s, const std::vector<int>& set) {
-  const mining::IntervalState& st = s.intervals;
-  const double n = static_cast<double>(s.table.row_count);
+double interval_score(const MergeProblem& problem, const MergeWorker& worker,
+                      const std::vector<int>& set) {
+  const IntervalState& st = worker.intervals;
+  const mining::ValueDomains& d = problem.domains;
+  const double n = static_cast<double>(problem.table.row_count);
   double running = 0.0;
   double score = 0.0;
   for (int i = 1; i <= set[0]; ++i) {
     const int a = set[i];
-    for (int v = 0; v < s.domains.distinct_count[a]; ++v) {
+    for (int v = 0; v < d.distinct_count[a]; ++v) {
       if (st.absorbed[a][v] != 0) continue;
-      int c = s.domains.value_groups[a][v].row_count;
+      int c = d.value_groups[a][v].row_count;
       for (int m = st.next_in_interval[a][v]; m > 0; m = st.next_in_interval[a][m]) {
-        c += s.domains.value_groups[a][m].row_count;
+        c += d.value_groups[a][m].row_count;
       }
       running = running + interval_term(c, n);
       score = score + n * std::fabs(running);
@@ -76,32 +78,24 @@ double interval_score(const mining::MiSearch& s, const std::vector<int>& set) {
   return score;
 }
 
-void BalanceRecord::clear() {
-  merges.clear();
-  checkpoint_merges.clear();
-  checkpoint_difference.clear();
-  best = 0.0;
-}
-
 namespace {
 
 // Scores recomputed in full from the interval state.
 struct FullScoring {
-  void start(const mining::MiSearch&) {}
-  void merged(const mining::MiSearch&, int, int) {}
-  double score(const mining::MiSearch& s, const std::vector<int>& set) const {
-    return interval_score(s, set);
-  }
+  const MergeProblem& problem;
+  const MergeWorker& worker;
+  void start() {}
+  void merged(int, int) {}
+  double score(const std::vector<int>& set) const { return interval_score(problem, worker, set); }
 };
 
 // Scores re-summed from the cache's per-interval terms.
 struct CachedScoring {
-  IntervalScoreCache& cache;
-  void start(const mining::MiSearch& s) { cache.start(s); }
-  void merged(const mining::MiSearch& s, int a, int index) { cache.merged(s, a, index); }
-  double score(const mining::MiSearch& s, const std::vector<int>& set) const {
-    return cache.score(s, set);
-  }
+  const MergeProblem& problem;
+  MergeWorker& worker;
+  void start() { worker.score_cache.start(problem, worker.pair); }
+  void merged(int a, int index) { worker.score_cache.merged(problem, worker.intervals, a, index); }
+  double score(const std::vector<int>& set) const { return worker.score_cache.score(problem, set); }
 };
 
 // The balancing search: while one side scores higher, that side gives up its closest
@@ -109,13 +103,14 @@ struct CachedScoring {
 // recorded (when both scores are positive) after each run and at the end. Only the side
 // that was merged is rescored.
 template <class Scoring>
-double balance(mining::MiSearch& s, Scoring& scoring, BalanceRecord* record) {
-  const std::vector<int>& xs = s.pair.saved_x[0];
-  const std::vector<int>& ys = s.pair.saved_y[0];
-  reset_intervals(s);
-  scoring.start(s);
-  double vx = scoring.score(s, xs);
-  double vy = scoring.score(s, ys);
+double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scoring,
+               BalanceRecord* record) {
+  const std::vector<int>& xs = worker.pair.x;
+  const std::vector<int>& ys = worker.pair.y;
+  reset_intervals(problem, worker);
+  scoring.start();
+  double vx = scoring.score(xs);
+  double vy = scoring.score(ys);
   double best = std::fabs(vx - vy);
   int merges = 0;
   const auto checkpoint = [&] {
@@ -129,15 +124,15 @@ double balance(mining::MiSearch& s, Scoring& scoring, BalanceRecord* record) {
   };
   // Merges one gap of the side; false when the side is exhausted.
   const auto merge = [&](Side side) {
-    const GapMerge g = merge_gap(s, side == Side::kX ? xs : ys);
+    const GapMerge g = merge_gap(problem, worker, side == Side::kX ? xs : ys);
     if (g.attribute < 0) return false;
-    scoring.merged(s, g.attribute, g.index);
+    scoring.merged(g.attribute, g.index);
     ++merges;
     if (record != nullptr) record->merges.push_back(side);
     if (side == Side::kX) {
-      vx = scoring.score(s, xs);
+      vx = scoring.score(xs);
     } else {
-      vy = scoring.score(s, ys);
+      vy = scoring.score(ys);
     }
     return true;
   };
@@ -168,36 +163,36 @@ double balance(mining::MiSearch& s, Scoring& scoring, BalanceRecord* record) {
 
 }  // namespace
 
-double balance_pair(mining::MiSearch& s, IntervalScoreCache& cache, BalanceRecord& record) {
-  CachedScoring scoring{cache};
-  return balance(s, scoring, &record);
+double balance_pair(const MergeProblem& problem, MergeWorker& worker) {
+  CachedScoring scoring{problem, worker};
+  return balance(problem, worker, scoring, &worker.balance);
 }
 
-double balance_pair_plain(mining::MiSearch& s, BalanceRecord* record) {
-  FullScoring scoring;
-  return balance(s, scoring, record);
+double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, BalanceRecord* record) {
+  FullScoring scoring{problem, worker};
+  return balance(problem, worker, scoring, record);
 }
 
-void restore_plain(mining::MiSearch& s, double best) {
+void restore_plain(const MergeProblem& problem, MergeWorker& worker, double best) {
   if (best == 0) return;
-  const std::vector<int>& xs = s.pair.saved_x[0];
-  const std::vector<int>& ys = s.pair.saved_y[0];
-  reset_intervals(s);
-  double vx = interval_score(s, xs);
-  double vy = interval_score(s, ys);
+  const std::vector<int>& xs = worker.pair.x;
+  const std::vector<int>& ys = worker.pair.y;
+  reset_intervals(problem, worker);
+  double vx = interval_score(problem, worker, xs);
+  double vy = interval_score(problem, worker, ys);
   // Checkpoints: the start and the end of every run; the first whose difference equals best
   // is the measured state.
   while (std::fabs(vx - vy) != best) {
     bool exhausted = false;
     if (vx < vy) {
       while (vx < vy && !exhausted) {
-        exhausted = merge_next_gap(s, ys);
-        if (!exhausted) vy = interval_score(s, ys);
+        exhausted = merge_next_gap(problem, worker, ys);
+        if (!exhausted) vy = interval_score(problem, worker, ys);
       }
     } else if (vx > vy) {
       while (vx > vy && !exhausted) {
-        exhausted = merge_next_gap(s, xs);
-        if (!exhausted) vx = interval_score(s, xs);
+        exhausted = merge_next_gap(problem, worker, xs);
+        if (!exhausted) vx = interval_score(problem, worker, xs);
       }
     } else {
       return;  // the search ended here too
@@ -206,7 +201,8 @@ void restore_plain(mining::MiSearch& s, double best) {
   }
 }
 
-void restore_recorded(mining::MiSearch& s, const BalanceRecord& record) {
+void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
+                      const BalanceRecord& record) {
   if (record.best == 0) return;
   std::size_t c = 0;
   while (c < record.checkpoint_difference.size() && record.checkpoint_difference[c] != record.best) {
@@ -214,33 +210,25 @@ void restore_recorded(mining::MiSearch& s, const BalanceRecord& record) {
   }
   // The best difference was seen at a checkpoint; without one the current state stays.
   if (c == record.checkpoint_difference.size()) return;
-  const std::vector<int>& xs = s.pair.saved_x[0];
-  const std::vector<int>& ys = s.pair.saved_y[0];
-  reset_intervals(s);
+  const std::vector<int>& xs = worker.pair.x;
+  const std::vector<int>& ys = worker.pair.y;
+  reset_intervals(problem, worker);
   for (int i = 0; i < record.checkpoint_merges[c]; ++i) {
-    merge_gap(s, record.merges[i] == Side::kX ? xs : ys);
+    merge_gap(problem, worker, record.merges[i] == Side::kX ? xs : ys);
   }
 }
 
-void PairEvaluator::evaluate(mining::MiSearch& s) {
-  if (strategy_.plain_merging) {
-    restore_plain(s, balance_pair_plain(s, nullptr));
+void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+                   PairStrategy strategy) {
+  if (strategy.plain_merging) {
+    restore_plain(problem, worker, balance_pair_plain(problem, worker, nullptr));
   } else {
-    balance_pair(s, cache_, record_);
-    restore_recorded(s, record_);
+    balance_pair(problem, worker);
+    restore_recorded(problem, worker, worker.balance);
   }
-  build_interval_rows(s);
-  if (strategy_.cells == mining::CellStrategy::kPlain) {
-    mining::measure_rows(s, mining::CellStrategy::kPlain);
-  } else {
-    mining::measure_rows_by_cell(s, tally_);
-  }
-  release_interval_rows(s);
-}
-
-void evaluate_pair(mining::MiSearch& s, PairStrategy strategy) {
-  PairEvaluator evaluator(strategy);
-  evaluator.evaluate(s);
+  build_interval_rows(problem, worker);
+  measure_rows(problem, worker, sink, strategy.cells);
+  release_interval_rows(worker);
 }
 
 }  // namespace pairmerge

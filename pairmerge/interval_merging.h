@@ -5,15 +5,14 @@
 
 #include <vector>
 
-#include "engine/cell_measure.h"
-#include "engine/cell_measure_by_cell.h"
-#include "pairmerge/interval_score_cache.h"
-
-namespace mining {
-struct MiSearch;
-}
+#include "pairmerge/balance_record.h"
+#include "pairmerge/cell_measure.h"
 
 namespace pairmerge {
+
+struct MergeProblem;
+struct MergeSink;
+struct MergeWorker;
 
 // One joined gap: the values index and index + 1 of attribute are now in one interval.
 struct GapMerge {
@@ -21,81 +20,57 @@ struct GapMerge {
   int index = -1;
 };
 
-// Every attribute's merge_count starts again (distinct_count for categorical attributes,
-// 0 otherwise), and every value of the saved pair's attributes is an interval of its own.
-void reset_intervals(mining::MiSearch& s);
+// Every attribute's merge_count in the worker starts again (distinct_count for categorical
+// attributes, 0 otherwise), and every value of the worker's pair's attributes is an interval
+// of its own.
+void reset_intervals(const MergeProblem& problem, MergeWorker& worker);
 
 // Joins the next gap of the set (a counted attribute list): among the attributes with a gap
 // left, the one whose next gap in gap order is smallest, the earliest in the set on equal
 // gaps. Returns the joined gap, or attribute -1 with the state unchanged.
-GapMerge merge_gap(mining::MiSearch& s, const std::vector<int>& set);
+GapMerge merge_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set);
 
 // merge_gap as a flag: true (exhausted) when no attribute of the set had a gap left.
-bool merge_next_gap(mining::MiSearch& s, const std::vector<int>& set);
+bool merge_next_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set);
 
-// Score of a set, recomputed in full from the interval state: a running sum S of
+// Score of a set, recomputed in full from the worker's interval state: a running sum S of
 // p log2 p over the intervals of every attribute in set order (p = interval rows / rows),
 // with rows * |S| added after every interval. 0 when every interval holds every row.
-double interval_score(const mining::MiSearch& s, const std::vector<int>& set);
-
-// Which side of the pair a merge joined.
-enum class Side : unsigned char { kX, kY };
-
-// What the balancing search saw: every merge in order, and at each checkpoint (the start
-// and the end of every run of merges on one side) the merges made so far and the difference
-// of the two scores.
-struct BalanceRecord {
-  std::vector<Side> merges;
-  std::vector<int> checkpoint_merges;
-  std::vector<double> checkpoint_difference;
-  double best = 0.0;
-
-  void clear();
-};
+double interval_score(const MergeProblem& problem, const MergeWorker& worker,
+                      const std::vector<int>& set);
 
 // How a pair is evaluated. The fast choices are the defaults; the plain ones are the
 // reference they are checked against, and both give the same console text and result list.
 struct PairStrategy {
-  mining::CellStrategy cells = mining::CellStrategy::kByCell;
+  CellStrategy cells = CellStrategy::kByCell;
   // Plain: every score recomputed in full after every merge, and the measured state reached
   // again by a scored replay from the start. Fast: scores re-summed from per-interval terms
   // kept up to date, and the measured state reached by repeating the recorded merges.
   bool plain_merging = false;
 };
 
-// Evaluates saved pairs, keeping its work space from one pair to the next.
-class PairEvaluator {
- public:
-  explicit PairEvaluator(PairStrategy strategy = {}) : strategy_(strategy) {}
-
-  // Balances the saved pair, builds its interval row lists, measures it row by row (which
-  // offers its cells to the result list) and releases the row lists again.
-  void evaluate(mining::MiSearch& s);
-
- private:
-  PairStrategy strategy_;
-  IntervalScoreCache cache_;
-  BalanceRecord record_;
-  mining::CellTally tally_;
-};
-
 // The balancing search from reset_intervals on: while one side scores higher, that side
 // gives up its closest neighbouring values until it no longer does, the sides alternating;
 // the difference is recorded after every run when both scores are positive. Leaves the
 // state where the search ended and returns the smallest recorded difference (the starting
-// difference when none is smaller). The merges and checkpoints go into the record.
-double balance_pair(mining::MiSearch& s, IntervalScoreCache& cache, BalanceRecord& record);
+// difference when none is smaller). Scores come from the worker's score cache; the merges
+// and checkpoints go into the worker's balance record.
+double balance_pair(const MergeProblem& problem, MergeWorker& worker);
 // The same search with every score recomputed in full; the record is optional.
-double balance_pair_plain(mining::MiSearch& s, BalanceRecord* record);
+double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, BalanceRecord* record);
 
-// Brings the interval state to the measured one after a search that found best: the current
-// state when best is 0, otherwise the first checkpoint of a replay from the start whose
-// difference equals best. The plain form replays with full rescoring; the recorded form
-// repeats the recorded merges up to that checkpoint.
-void restore_plain(mining::MiSearch& s, double best);
-void restore_recorded(mining::MiSearch& s, const BalanceRecord& record);
+// Brings the worker's interval state to the measured one after a search that found best: the
+// current state when best is 0, otherwise the first checkpoint of a replay from the start
+// whose difference equals best. The plain form replays with full rescoring; the recorded
+// form repeats the recorded merges up to that checkpoint.
+void restore_plain(const MergeProblem& problem, MergeWorker& worker, double best);
+void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
+                      const BalanceRecord& record);
 
-// Evaluates the saved pair once, with its own work space.
-void evaluate_pair(mining::MiSearch& s, PairStrategy strategy = {});
+// Balances the worker's pair, builds its interval row lists, measures it row by row (which
+// writes its console text to the sink and offers its cells to the sink's result list) and
+// releases the row lists again. The worker's work space is reused from pair to pair.
+void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+                   PairStrategy strategy = {});
 
 }  // namespace pairmerge

@@ -4,16 +4,15 @@
 #include <memory>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
 namespace {
 
-void build_attribute(mining::MiSearch& s, int a) {
-  const mining::IntervalState& st = s.intervals;
-  const std::vector<mining::ValueGroup>& groups = s.domains.value_groups[a];
-  const int n = s.domains.distinct_count[a];
+void build_attribute(const MergeProblem& problem, IntervalState& st, int a) {
+  const std::vector<mining::ValueGroup>& groups = problem.domains.value_groups[a];
+  const int n = problem.domains.distinct_count[a];
   // Head of the interval of every value reached from a head; -1 for none.
   std::vector<int> head_of(n, -1);
   std::vector<int> heads;
@@ -33,12 +32,12 @@ void build_attribute(mining::MiSearch& s, int a) {
   }
   // Walking the rows in order lists each interval's rows ascending, as sorting the union of
   // its value groups would.
-  const std::vector<int>& row_value = s.domains.row_value[a];
-  for (int r = 0; r < s.table.row_count; ++r) {
+  const std::vector<int>& row_value = problem.domains.row_value[a];
+  for (int r = 0; r < problem.table.row_count; ++r) {
     const int index = head_of[row_value[r]];
     if (index >= 0) collected[index].push_back(r);
   }
-  std::vector<mining::IntervalRows>& entries = s.intervals.interval_rows[a];
+  std::vector<IntervalRows>& entries = st.interval_rows[a];
   std::vector<std::shared_ptr<const std::vector<int>>> lists(heads.size());
   for (std::size_t i = 0; i < heads.size(); ++i) {
     lists[i] = std::make_shared<const std::vector<int>>(std::move(collected[i]));
@@ -52,17 +51,17 @@ void build_attribute(mining::MiSearch& s, int a) {
 
 }  // namespace
 
-void build_interval_rows(mining::MiSearch& s) {
-  const std::vector<int>& saved_x = s.pair.saved_x[0];
-  const std::vector<int>& saved_y = s.pair.saved_y[0];
-  for (int i = 1; i <= saved_x[0]; ++i) build_attribute(s, saved_x[i]);
-  for (int i = 1; i <= saved_y[0]; ++i) build_attribute(s, saved_y[i]);
+void build_interval_rows(const MergeProblem& problem, MergeWorker& worker) {
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
+  for (int i = 1; i <= saved_x[0]; ++i) build_attribute(problem, worker.intervals, saved_x[i]);
+  for (int i = 1; i <= saved_y[0]; ++i) build_attribute(problem, worker.intervals, saved_y[i]);
 }
 
-void release_interval_rows(mining::MiSearch& s) {
+void release_interval_rows(MergeWorker& worker) {
   // Every value of an interval holds a share of the one list, which is freed with the last.
-  for (std::vector<mining::IntervalRows>& entries : s.intervals.interval_rows) {
-    for (mining::IntervalRows& entry : entries) entry.rows.reset();
+  for (std::vector<IntervalRows>& entries : worker.intervals.interval_rows) {
+    for (IntervalRows& entry : entries) entry.rows.reset();
   }
 }
 

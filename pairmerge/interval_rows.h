@@ -2,19 +2,19 @@
 // shared by every value of the interval.
 #pragma once
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
 
-// For every attribute of the saved X set, then of the saved Y set, gives each interval head
+struct MergeProblem;
+struct MergeWorker;
+
+// For every attribute of the worker's X set, then of its Y set, gives each interval head
 // (a value not absorbed) a new ascending list of the rows of its interval: the head and the
 // values reached from it along next_in_interval while the link is positive. Every member
 // of the interval gets the very same list and its length.
-void build_interval_rows(mining::MiSearch& s);
+void build_interval_rows(const MergeProblem& problem, MergeWorker& worker);
 
-// Drops every interval row list of every attribute; afterwards every entry's list is null.
-void release_interval_rows(mining::MiSearch& s);
+// Drops every interval row list of every attribute of the worker; afterwards every entry's
+// list is null.
+void release_interval_rows(MergeWorker& worker);
 
 }  // namespace pairmerge

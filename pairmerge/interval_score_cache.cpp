@@ -3,7 +3,7 @@
 
 #include <cmath>
 
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -12,9 +12,9 @@ double interval_term(int c, double n) {
   return p * (std::log(p) / std::log(2.0));
 }
 
-void IntervalScoreCache::start_attribute(const mining::MiSearch& s, int a) {
-  const int n = s.domains.distinct_count[a];
-  const double rows = static_cast<double>(s.table.row_count);
+void IntervalScoreCache::start_attribute(const MergeProblem& problem, int a) {
+  const int n = problem.domains.distinct_count[a];
+  const double rows = static_cast<double>(problem.table.row_count);
   std::vector<int>& count = count_[a];
   std::vector<double>& term = term_[a];
   std::vector<int>& next = next_head_[a];
@@ -22,42 +22,41 @@ void IntervalScoreCache::start_attribute(const mining::MiSearch& s, int a) {
   term.resize(n);
   next.resize(n);
   for (int v = 0; v < n; ++v) {
-    count[v] = s.domains.value_groups[a][v].row_count;
+    count[v] = problem.domains.value_groups[a][v].row_count;
     term[v] = interval_term(count[v], rows);
     next[v] = v + 1 < n ? v + 1 : -1;
   }
 }
 
-void IntervalScoreCache::start(const mining::MiSearch& s) {
-  const std::size_t attributes = s.domains.distinct_count.size();
+void IntervalScoreCache::start(const MergeProblem& problem, const EvaluatedPair& pair) {
+  const std::size_t attributes = problem.domains.distinct_count.size();
   if (count_.size() != attributes) {
     count_.assign(attributes, {});
     term_.assign(attributes, {});
     next_head_.assign(attributes, {});
   }
-  const std::vector<int>& saved_x = s.pair.saved_x[0];
-  const std::vector<int>& saved_y = s.pair.saved_y[0];
-  for (int i = 1; i <= saved_x[0]; ++i) start_attribute(s, saved_x[i]);
-  for (int i = 1; i <= saved_y[0]; ++i) start_attribute(s, saved_y[i]);
+  for (int i = 1; i <= pair.x[0]; ++i) start_attribute(problem, pair.x[i]);
+  for (int i = 1; i <= pair.y[0]; ++i) start_attribute(problem, pair.y[i]);
 }
 
-void IntervalScoreCache::merged(const mining::MiSearch& s, int a, int index) {
+void IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState& state, int a,
+                                int index) {
   // The interval that now ends the run holding index starts at its nearest head below.
   int head = index;
-  while (s.intervals.absorbed[a][head] != 0) --head;
+  while (state.absorbed[a][head] != 0) --head;
   const int joined = index + 1;
   count_[a][head] += count_[a][joined];
-  term_[a][head] = interval_term(count_[a][head], static_cast<double>(s.table.row_count));
+  term_[a][head] = interval_term(count_[a][head], static_cast<double>(problem.table.row_count));
   next_head_[a][head] = next_head_[a][joined];
 }
 
-double IntervalScoreCache::score(const mining::MiSearch& s, const std::vector<int>& set) const {
-  const double rows = static_cast<double>(s.table.row_count);
+double IntervalScoreCache::score(const MergeProblem& problem, const std::vector<int>& set) const {
+  const double rows = static_cast<double>(problem.table.row_count);
   double running = 0.0;
   double score = 0.0;
   for (int i = 1; i <= set[0]; ++i) {
     const int a = set[i];
-    if (s.domains.distinct_count[a] == 0) continue;
+    if (problem.domains.distinct_count[a] == 0) continue;
     const std::vector<double>& term = term_[a];
     const std::vector<int>& next = next_head_[a];
     for (int head = 0; head >= 0; head = next[head]) {

@@ -5,27 +5,27 @@
 
 #include <vector>
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
+
+struct EvaluatedPair;
+struct IntervalState;
+struct MergeProblem;
 
 // p log2 p of an interval of c rows out of n (p = c / n).
 double interval_term(int c, double n);
 
 class IntervalScoreCache {
  public:
-  // Takes the state that reset_intervals leaves: every value of the saved pair's attributes
-  // is an interval of its own.
-  void start(const mining::MiSearch& s);
-  // Takes note that values index and index + 1 of attribute a were joined.
-  void merged(const mining::MiSearch& s, int a, int index);
+  // Takes the state that reset_intervals leaves: every value of the pair's attributes is an
+  // interval of its own.
+  void start(const MergeProblem& problem, const EvaluatedPair& pair);
+  // Takes note that values index and index + 1 of attribute a were joined in state.
+  void merged(const MergeProblem& problem, const IntervalState& state, int a, int index);
   // interval_score of the set, from the stored terms.
-  double score(const mining::MiSearch& s, const std::vector<int>& set) const;
+  double score(const MergeProblem& problem, const std::vector<int>& set) const;
 
  private:
-  void start_attribute(const mining::MiSearch& s, int a);
+  void start_attribute(const MergeProblem& problem, int a);
 
   // Per attribute, per value; meaningful for interval heads only.
   std::vector<std::vector<int>> count_;

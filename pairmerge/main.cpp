@@ -1,11 +1,17 @@
 // Entry point of pairmerge: reads the command line, runs the search, prints the time taken.
 #include <iostream>
 
+#include "engine/attribute_names.h"
 #include "engine/command_options.h"
-#include "engine/mi_search.h"
+#include "engine/null_stream.h"
+#include "engine/output_places.h"
 #include "engine/program_run.h"
+#include "engine/progress_meter.h"
 #include "engine/run_clock.h"
+#include "engine/tsv_report.h"
+#include "engine/version.h"
 #include "pairmerge/arguments.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
 #include "pairmerge/table_reader.h"
 
@@ -16,6 +22,17 @@ int main(int argc, char** argv) {
   const mining::CommandOptions options =
       mining::parse_command_options(argc, argv, pairmerge::kOptions);
   std::string option_error = options.error;
+  const mining::RunOptions run =
+      mining::run_options(options, mining::stderr_is_terminal(), option_error);
+  // Help and version answer whatever the other options say, once the line parses.
+  if (options.error.empty() && run.help) {
+    pairmerge::write_help(std::cout);
+    return 0;
+  }
+  if (options.error.empty() && run.version) {
+    std::cout << "pairmerge " << mining::kVersion << "\n";
+    return 0;
+  }
   const int threads = option_error.empty() ? mining::thread_count(options, option_error) : 0;
   if (!option_error.empty()) {
     std::cerr << option_error << "\n";
@@ -32,16 +49,38 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
+  const std::string place_error = mining::check_output_places(parsed.arguments.output_file);
+  if (!place_error.empty()) {
+    std::cerr << place_error << "\n";
+    return 1;
+  }
   const pairmerge::Arguments& a = parsed.arguments;
-  return mining::run_program(start, [&] {
-    mining::MiSearch search(a.input_file, a.output_file, a.right_attributes, {},
-                            a.number_of_result, a.merging_threshold_text);
-    pairmerge::read_table(search);
-    pairmerge::set_categorical_attributes(search, a.categorical_count);
-    pairmerge::check_right_attributes(search);
-    pairmerge::run_search(search);
-    const bool failed = search.run_failed;
-    search.release();
-    return failed;
-  });
+  mining::NullStream quiet_console;
+  std::ostream& console = run.quiet ? quiet_console : std::cout;
+  mining::ProgressMeter meter(std::cerr, "pairs");
+  return mining::run_program(
+      start,
+      [&] {
+        mining::AttributeNames names;
+        if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
+        if (!run.classes_file.empty()) pairmerge::check_class_file_option(run.classes_file);
+        pairmerge::MergeContext context(a.input_file, a.output_file, a.right_attributes,
+                                        a.number_of_result, a.merging_threshold_text);
+        context.sink.console = &console;
+        context.problem.class_file = run.classes_file;
+        if (run.progress) context.sink.meter = &meter;
+        pairmerge::read_table(context.problem);
+        pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
+        pairmerge::check_right_attributes(context.problem);
+        pairmerge::run_search(context);
+        meter.finish();
+        if (!run.tsv_file.empty() &&
+            !mining::write_tsv_file(run.tsv_file, context.sink.result_list,
+                                    static_cast<double>(context.problem.table.total_weight),
+                                    names, true)) {
+          context.sink.reporter().report_write_failure(run.tsv_file);
+        }
+        return context.sink.run_failed;
+      },
+      console);
 }

@@ -1,11 +1,12 @@
 // Depth-first pair search with progress lines and report rewrites.
 #include "pairmerge/pair_search.h"
 
+#include <cmath>
 #include <ostream>
 #include <string>
 
-#include "engine/mi_search.h"
-#include "engine/reports.h"
+#include "engine/progress_meter.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -13,75 +14,93 @@ namespace {
 
 class PairSearch {
  public:
-  PairSearch(mining::MiSearch& s, PairStrategy strategy) : s_(s), evaluator_(strategy) {}
+  PairSearch(MergeContext& context, PairStrategy strategy)
+      : problem_(context.problem),
+        worker_(context.worker),
+        sink_(context.sink),
+        strategy_(strategy) {
+    const mining::AttributePartition& at = problem_.attributes;
+    x_set_.assign(at.left_count, 0);
+    y_set_.assign(at.right_count, 0);
+  }
 
   void run() {
-    mining::PairState& p = s_.pair;
-    const mining::AttributePartition& at = s_.attributes;
-    p.x_size = 0;
-    p.y_size = 0;
-    for (int i = s_.progress.start_left_index; i < at.left_count; ++i) {
-      p.x_set[p.x_size++] = at.left_attributes[i];
-      p.y_size = 0;
+    const mining::AttributePartition& at = problem_.attributes;
+    x_size_ = 0;
+    y_size_ = 0;
+    if (sink_.meter != nullptr) {
+      // Every non-empty X set meets every non-empty Y set once.
+      const int left = at.left_count - problem_.start_left_index;
+      sink_.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
+    }
+    for (int i = problem_.start_left_index; i < at.left_count; ++i) {
+      x_set_[x_size_++] = at.left_attributes[i];
+      y_size_ = 0;
       for (int j = 0; j < at.right_count; ++j) {
-        p.y_set[p.y_size++] = at.right_attributes[j];
+        y_set_[y_size_++] = at.right_attributes[j];
         extend_pair(i, j);
-        --p.y_size;
+        --y_size_;
       }
-      --p.x_size;
+      --x_size_;
     }
   }
 
  private:
   // xi, yj: positions in left_attributes and right_attributes of the last attributes added.
   void extend_pair(int xi, int yj) {
-    mining::PairState& p = s_.pair;
-    const mining::AttributePartition& at = s_.attributes;
-    std::ostream& out = *s_.console;
-    s_.save_pair();
-    evaluator_.evaluate(s_);
+    const mining::AttributePartition& at = problem_.attributes;
+    std::ostream& out = *sink_.console;
+    worker_.pair.assign(x_set_, x_size_, y_set_, y_size_);
+    evaluate_pair(problem_, worker_, sink_, strategy_);
+    if (sink_.meter != nullptr) sink_.meter->add(1);
 
-    mining::SearchProgress& progress = s_.progress;
-    progress.pair_counter += 1;
-    if (progress.pair_counter % kProgressStep == 0) {
-      print_set(out, "xset", p.x_set, p.x_size);
-      print_set(out, "yset", p.y_set, p.y_size);
-      out << "counter:" << progress.pair_counter << "\n";
+    sink_.pair_counter += 1;
+    if (sink_.pair_counter % kProgressStep == 0) {
+      print_set(out, "xset", x_set_, x_size_);
+      print_set(out, "yset", y_set_, y_size_);
+      out << "counter:" << sink_.pair_counter << "\n";
       out.flush();
     }
-    const mining::ResultList& list = s_.result_list;
-    if (list.result_count > 0 && progress.report_threshold < list.results[0].mi) {
+    const mining::ResultList& list = sink_.result_list;
+    if (list.result_count > 0 && sink_.report_threshold < list.results[0].mi) {
       const std::string prefix = kSearchReportPrefix;
-      mining::write_reports(s_, &prefix);
-      progress.report_threshold += kReportThresholdStep;
-      print_set(out, "xset", p.x_set, p.x_size);
-      print_set(out, "yset", p.y_set, p.y_size);
-      out << "above set is valid:" << progress.pair_counter << "\n";
+      write_sink_reports(problem_, sink_, &prefix);
+      sink_.report_threshold += kReportThresholdStep;
+      print_set(out, "xset", x_set_, x_size_);
+      print_set(out, "yset", y_set_, y_size_);
+      out << "above set is valid:" << sink_.pair_counter << "\n";
       out.flush();
     }
 
     for (int j = yj + 1; j < at.right_count; ++j) {
-      p.y_set[p.y_size++] = at.right_attributes[j];
+      y_set_[y_size_++] = at.right_attributes[j];
       extend_pair(xi, j);
-      --p.y_size;
+      --y_size_;
     }
-    if (p.y_size == 1) {
+    if (y_size_ == 1) {
       for (int i = xi + 1; i < at.left_count; ++i) {
-        p.x_set[p.x_size++] = at.left_attributes[i];
+        x_set_[x_size_++] = at.left_attributes[i];
         extend_pair(i, yj);
-        --p.x_size;
+        --x_size_;
       }
     }
   }
 
-  mining::MiSearch& s_;
-  PairEvaluator evaluator_;
+  const MergeProblem& problem_;
+  MergeWorker& worker_;
+  MergeSink& sink_;
+  PairStrategy strategy_;
+  // The pair being searched: the first x_size_ (y_size_) entries are the X (Y) set.
+  std::vector<int> x_set_;
+  std::vector<int> y_set_;
+  int x_size_ = 0;
+  int y_size_ = 0;
 };
 
 }  // namespace
 
-void search_pairs(mining::MiSearch& s, PairStrategy strategy) {
-  PairSearch search(s, strategy);
+void search_pairs(MergeContext& context, PairStrategy strategy) {
+  PairSearch search(context, strategy);
   search.run();
 }
 

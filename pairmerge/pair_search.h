@@ -6,11 +6,9 @@
 
 #include "pairmerge/interval_merging.h"
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
+
+struct MergeContext;
 
 // Evaluated pairs between two progress reports.
 inline constexpr int kProgressStep = 1000;
@@ -19,11 +17,12 @@ inline constexpr double kReportThresholdStep = 0.001;
 // Prefix text of the main report rewritten during the search.
 inline constexpr const char* kSearchReportPrefix = "0";
 
-// Evaluates every pair, each reached along one path: an X set grows only while the Y set
-// holds one attribute, then the Y set grows. Every 1000th pair prints the pair and the
-// count; while the best result lies above report_threshold, the reports are rewritten under
-// the search prefix, the threshold rises by 0.001 and the pair is printed as valid.
-void search_pairs(mining::MiSearch& s, PairStrategy strategy = {});
+// Evaluates every pair of the context's problem with its worker, committing to its sink, each
+// pair reached along one path: an X set grows only while the Y set holds one attribute, then
+// the Y set grows. Every 1000th pair prints the pair and the count; while the best result
+// lies above report_threshold, the reports are rewritten under the search prefix, the
+// threshold rises by 0.001 and the pair is printed as valid.
+void search_pairs(MergeContext& context, PairStrategy strategy = {});
 
 // Writes the label, a tab, each of the first count numbers followed by a blank, and a line
 // end, then flushes.

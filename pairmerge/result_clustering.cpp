@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/mi_search.h"
 #include "pairmerge/cluster_evaluation.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -28,17 +28,17 @@ bool overlaps_enough(int c, std::size_t s, double threshold) {
   return static_cast<double>(s) * threshold <= static_cast<double>(c);
 }
 
-enum class Side { kX, kY };
+enum class MemberSide { kX, kY };
 
 // One pass over all pairs of live clusters, deciding with the lists of one side. Returns
 // true when it merged anything.
-bool merge_pass(std::vector<ResultCluster>& clusters, Side side, double threshold,
+bool merge_pass(std::vector<ResultCluster>& clusters, MemberSide side, double threshold,
                 MemberList& scratch) {
   const auto decisive = [side](ResultCluster& c) -> MemberList& {
-    return side == Side::kX ? c.x_members : c.y_members;
+    return side == MemberSide::kX ? c.x_members : c.y_members;
   };
   const auto other = [side](ResultCluster& c) -> MemberList& {
-    return side == Side::kX ? c.y_members : c.x_members;
+    return side == MemberSide::kX ? c.y_members : c.x_members;
   };
   bool merged = false;
   const std::size_t n = clusters.size();
@@ -95,8 +95,8 @@ void unite_members(MemberList& p, const MemberList& q, MemberList& scratch) {
   p.assign(scratch.begin(), scratch.end());
 }
 
-std::vector<ResultCluster> cluster_results(const mining::MiSearch& s) {
-  const mining::ResultList& list = s.result_list;
+std::vector<ResultCluster> cluster_results(const mining::ResultList& list,
+                                           double merging_threshold) {
   std::vector<ResultCluster> clusters;
   clusters.reserve(static_cast<std::size_t>(std::max(list.result_count, 0)));
   for (int i = 0; i < list.result_count; ++i) {
@@ -108,15 +108,16 @@ std::vector<ResultCluster> cluster_results(const mining::MiSearch& s) {
   MemberList scratch;
   bool merged = true;
   while (merged) {
-    merged = merge_pass(clusters, Side::kX, s.merging_threshold, scratch);
-    merged = merge_pass(clusters, Side::kY, s.merging_threshold, scratch) || merged;
+    merged = merge_pass(clusters, MemberSide::kX, merging_threshold, scratch);
+    merged = merge_pass(clusters, MemberSide::kY, merging_threshold, scratch) || merged;
   }
   return clusters;
 }
 
-void evaluate_clusters(mining::MiSearch& s) {
-  const std::vector<ResultCluster> clusters = cluster_results(s);
-  score_clusters(clusters, s);
+void evaluate_clusters(const MergeProblem& problem, const mining::ResultList& list,
+                       const mining::ErrorReporter& reporter) {
+  const std::vector<ResultCluster> clusters = cluster_results(list, problem.merging_threshold);
+  score_clusters(clusters, problem, reporter);
 }
 
 }  // namespace pairmerge

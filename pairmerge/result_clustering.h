@@ -5,10 +5,13 @@
 #include <vector>
 
 namespace mining {
-struct MiSearch;
-}
+struct ErrorReporter;
+struct ResultList;
+}  // namespace mining
 
 namespace pairmerge {
+
+struct MergeProblem;
 
 // A member number: an interval lower bound truncated toward zero. Y-side members are read
 // as document numbers by the evaluation.
@@ -41,12 +44,14 @@ void unite_members(MemberList& p, const MemberList& q, MemberList& scratch);
 // cluster m when s * merging_threshold <= c, with c the common-member count of that side's
 // lists and s the smaller of their sizes; the merge unites both sides. Leaves the results
 // unchanged.
-std::vector<ResultCluster> cluster_results(const mining::MiSearch& s);
+std::vector<ResultCluster> cluster_results(const mining::ResultList& list,
+                                           double merging_threshold);
 
-// Clusters the results under the merging threshold, rates the clusters against the class
-// file and writes the merge report. A failure to write the report or a document without a
-// usable label is named on the error stream and marks the run as failed; the function
-// returns normally either way, so the final reports are still written.
-void evaluate_clusters(mining::MiSearch& s);
+// Clusters the results of the list under the problem's merging threshold, rates the clusters
+// against the class file and writes the merge report. A failure to write the report or a
+// document without a usable label goes to the reporter, which marks the run as failed; the
+// function returns normally either way, so the final reports are still written.
+void evaluate_clusters(const MergeProblem& problem, const mining::ResultList& list,
+                       const mining::ErrorReporter& reporter);
 
 }  // namespace pairmerge

@@ -1,29 +1,32 @@
 // The run of pairmerge once its table is read.
 #include "pairmerge/run.h"
 
-#include "engine/mi_search.h"
-#include "engine/reports.h"
 #include "engine/value_domains.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/result_clustering.h"
 
 namespace pairmerge {
 
-void set_up_search(mining::MiSearch& s) {
-  s.progress.report_threshold = 0.0;
-  s.progress.pair_counter = 0;
-  s.partition_attributes();
-  mining::build_value_domains(s);
-  mining::normalise_domains(s);
-  mining::order_gaps(s);
-  s.allocate_search_state();
+void set_up_search(MergeContext& context) {
+  MergeProblem& problem = context.problem;
+  MergeSink& sink = context.sink;
+  sink.report_threshold = 0.0;
+  sink.pair_counter = 0;
+  partition_attributes(problem.table.attribute_count, problem.attributes);
+  mining::build_value_domains(problem.table, problem.domains);
+  mining::normalise_domains(problem.domains);
+  mining::order_gaps(problem.attributes, problem.domains);
+  sink.result_list.allocate(sink.result_list.number_of_result, problem.attributes.left_count,
+                            problem.attributes.right_count);
+  context.worker.allocate(problem);
 }
 
-void run_search(mining::MiSearch& s) {
-  set_up_search(s);
-  search_pairs(s);
-  evaluate_clusters(s);
-  mining::write_reports(s, nullptr);
+void run_search(MergeContext& context) {
+  set_up_search(context);
+  search_pairs(context);
+  evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter());
+  write_sink_reports(context.problem, context.sink, nullptr);
 }
 
 }  // namespace pairmerge

@@ -2,17 +2,15 @@
 // and the final reports.
 #pragma once
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairmerge {
 
-// Partitions the attributes, builds the value domains, allocates the search state, then
-// runs the pair search, the cluster evaluation and the final write of the reports.
-void run_search(mining::MiSearch& s);
+struct MergeContext;
+
+// Partitions the attributes, builds the value domains, sizes the worker and the result list,
+// then runs the pair search, the cluster evaluation and the final write of the reports.
+void run_search(MergeContext& context);
 
 // The set-up part of run_search alone (everything before the pair search).
-void set_up_search(mining::MiSearch& s);
+void set_up_search(MergeContext& context);
 
 }  // namespace pairmerge

@@ -1,15 +1,20 @@
 // Reader of the weighted table.
 #include "pairmerge/table_reader.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "engine/line_reading.h"
+#include "engine/memory_available.h"
+#include "pairmerge/memory_need.h"
+#include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
@@ -22,15 +27,15 @@ std::string where(const std::string& file, long long line) {
   return file + ": line " + std::to_string(line) + ": ";
 }
 
-int read_count(std::ifstream& in, const std::string& file, int line_number, const char* what) {
+int read_count(std::istream& in, const std::string& file, int line_number, const char* what) {
   std::string line;
-  if (!std::getline(in, line)) {
+  if (!mining::read_line(in, line)) {
     throw mining::InputError(where(file, line_number) + "missing the " + what);
   }
   const std::optional<long long> value = mining::scan_leading_integer(line);
   if (!value) {
     throw mining::InputError(where(file, line_number) + "the " + what + " is not a number: \"" +
-                             line + "\"");
+                             mining::printable_excerpt(line) + "\"");
   }
   if (*value < 0) {
     throw mining::InputError(where(file, line_number) + "the " + what + " is negative: " +
@@ -52,14 +57,36 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-void read_table(mining::MiSearch& s) {
-  std::ifstream in(s.input_file);
-  if (!in.is_open()) throw mining::InputError("Input file cannot be opened ");
-  const std::string& file = s.input_file;
+void read_table(MergeProblem& problem) {
+  const std::string& file = problem.input_file;
+  std::ifstream in(file, std::ios::binary);
+  // A folder opens as a stream but cannot be read; it is no input file either.
+  std::error_code error;
+  if (!in.is_open() || std::filesystem::is_directory(file, error)) {
+    throw mining::InputError("Input file cannot be opened ");
+  }
+  const std::uintmax_t size = std::filesystem::file_size(file, error);
+  const std::int64_t input_bytes =
+      error ? -1 : static_cast<std::int64_t>(std::min<std::uintmax_t>(size, INT64_MAX));
+  parse_table(in, file, input_bytes, mining::memory_available(), problem.table);
+}
 
-  mining::Table& t = s.table;
+void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
+                 std::int64_t available_bytes, mining::Table& t) {
   t.row_count = read_count(in, file, 1, "row count");
   t.attribute_count = read_count(in, file, 2, "attribute count");
+
+  // Every row takes at least one byte of the input, so the bytes behind the header bound the
+  // rows a header may announce.
+  std::int64_t most_rows = t.row_count;
+  if (input_bytes >= 0) {
+    const std::streamoff header_end = in.tellg();
+    if (header_end >= 0) {
+      most_rows = std::min<std::int64_t>(most_rows, std::max<std::int64_t>(
+                                                        input_bytes - header_end, 0));
+    }
+  }
+  check_memory_need(most_rows, t.attribute_count, file, available_bytes);
 
   t.rows.clear();
   t.weights.clear();
@@ -68,7 +95,8 @@ void read_table(mining::MiSearch& s) {
   long long total = 0;
   for (int r = 0; r < t.row_count; ++r) {
     const long long line_number = r + 3LL;
-    if (!std::getline(in, line)) {
+    if (!mining::read_line(in, line)) {
+      if (in.bad()) break;
       throw mining::InputError(file + ": the header announces " + std::to_string(t.row_count) +
                                " rows but the file holds " + std::to_string(r));
     }
@@ -86,9 +114,10 @@ void read_table(mining::MiSearch& s) {
       const double v = std::strtod(token.c_str(), nullptr);
       if (!std::isfinite(v)) {
         throw mining::InputError(where(file, line_number) + "column " + std::to_string(a + 1) +
-                                 ": value \"" + token + "\" is not a finite number");
+                                 ": value \"" + mining::printable_excerpt(token) +
+                                 "\" is not a finite number");
       }
-      values[a] = v;
+      values[a] = v == 0.0 ? 0.0 : v;  // -0 is read as 0
     }
     next_token();
     // Read as atoi would, but without its wrap-around: a weight beyond the 32-bit range
@@ -99,8 +128,8 @@ void read_table(mining::MiSearch& s) {
                                std::to_string(wide_weight));
     }
     if (wide_weight > INT_MAX) {
-      throw mining::InputError(where(file, line_number) + "weight " + token +
-                               " is too large (at most 2147483647)");
+      throw mining::InputError(where(file, line_number) + "weight " +
+                               mining::printable_excerpt(token) + " is too large (at most 2147483647)");
     }
     const int weight = static_cast<int>(wide_weight);
     total += weight;
@@ -108,13 +137,14 @@ void read_table(mining::MiSearch& s) {
     t.weights.push_back(weight);
   }
   long long line_number = t.row_count + 2LL;
-  while (std::getline(in, line)) {
+  while (!in.bad() && mining::read_line(in, line)) {
     ++line_number;
     if (!is_blank(line)) {
       throw mining::InputError(where(file, line_number) + "more rows than the " +
                                std::to_string(t.row_count) + " the header announces");
     }
   }
+  if (in.bad()) throw mining::InputError(file + ": reading failed");
   check_total_weight(total, file);
   t.total_weight = total;
 }

@@ -2,18 +2,32 @@
 // attribute values and the row's integer weight, separated by single blanks.
 #pragma once
 
+#include <cstdint>
+#include <iosfwd>
 #include <string>
 
 namespace mining {
-struct MiSearch;
+struct Table;
 }
 
 namespace pairmerge {
 
-// Fills row_count, attribute_count, rows, weights and total_weight from input_file.
-// Throws InputError for a file that cannot be opened ("Input file cannot be opened ") and
-// for a malformed table, naming the file and line.
-void read_table(mining::MiSearch& s);
+struct MergeProblem;
+
+// Fills the problem's table (row_count, attribute_count, rows, weights and total_weight) from
+// its input_file, after checking the table's memory need against the memory available to
+// the process. Throws InputError for a file that cannot be opened or is a folder ("Input
+// file cannot be opened "), for a table too large for memory, and for a malformed table,
+// naming the file and line.
+void read_table(MergeProblem& problem);
+
+// Reads a whole weighted table from in into table; file names the input in messages.
+// input_bytes is the size of the whole input (-1 when unknown): the rows cannot outnumber
+// the bytes behind the header, which bounds the memory estimate. The estimate is checked
+// against available_bytes (0: unknown, no check) before any row is stored, and rows are
+// stored as they arrive. Throws InputError as read_table does.
+void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
+                 std::int64_t available_bytes, mining::Table& table);
 
 // The total weight must be positive and below 2^53, so that every sum of weights is exact as
 // a double. Throws InputError naming the file otherwise.

@@ -23,6 +23,56 @@ void write_usage(std::ostream& out) {
       << "number_of_ttributes\n";
 }
 
+void write_help(std::ostream& out) {
+  out << "pairsift: pairs of attribute sets that carry much mutual information about each\n"
+         "other, in transaction data.\n"
+         "\n"
+         "Usage: pairsift [options] input_file output_file p1 p2 p3 p4 l r number_of_result\n"
+         "                n m\n"
+         "\n"
+         "Each line of the input lists the attributes present in one row. Attributes 0 to\n"
+         "n-1 are the left (X) side, the rest the right (Y) side. The co-occurrence\n"
+         "information (in bits) of every left/right attribute pair is computed, then set\n"
+         "pairs are grown depth-first from the strongest starting pairs, each step valued by\n"
+         "the information it adds and pruned by the switched-on tests; the best set pairs\n"
+         "are kept as ranked, non-redundant results.\n"
+         "\n"
+         "Arguments (a text that is not a number reads as 0):\n"
+         "  input_file         transactions: per line the attribute numbers present,\n"
+         "                     separated by blanks\n"
+         "  output_file        the main report; the merge report's name derives from it\n"
+         "  p1 p2 p3 p4        pruning switches, 0 off, any other integer on (p1 changes\n"
+         "                     nothing; p2: a grown pair must carry more than the pairwise\n"
+         "                     values inside it; p3: each step must add at least every\n"
+         "                     pairwise value inside the new pair; p4: from X size l and Y\n"
+         "                     size r on, a pair must beat the best total of its sizes)\n"
+         "  l r                the X and Y sizes from which switch 4 applies\n"
+         "  number_of_result   how many results to keep, 1 or more\n"
+         "  n                  how many leading attribute numbers form the left side, 0 to\n"
+         "                     the attribute count (the usage text calls it\n"
+         "                     number_of_right_attributes)\n"
+         "  m                  accepted; no output depends on it\n"
+         "\n"
+         "Files written:\n"
+         "  output_file                 one line per result, best first: each attribute as\n"
+         "                              a:[1, 1], then mi, p, entropy, ratio, recall,\n"
+         "                              allconf, oppRecall\n"
+         "  recall.txt, mi.txt, opp_recall.txt\n"
+         "                              one measure per result and line, in the working\n"
+         "                              folder\n"
+         "  <output_file>merge.txt      groups of results whose X or Y sets overlap\n"
+         "\n"
+         "Options (before the arguments; \"--\" ends them):\n";
+  mining::write_common_options_help(out);
+  out << "\n"
+         "Example, in the source folder (Iris as transactions: items 0-2 the class, 3-14\n"
+         "the binned measurements):\n"
+         "  pairsift --quiet --tsv=iris.tsv examples/iris_transactions.txt iris_sift_out.txt\n"
+         "           0 1 1 0 1 1 20 3 0\n"
+         "writes iris_sift_out.txt, iris_sift_out.txtmerge.txt, iris.tsv, recall.txt, mi.txt\n"
+         "and opp_recall.txt.\n";
+}
+
 ParsedArguments parse_arguments(int argc, const char* const* argv) {
   ParsedArguments parsed;
   if (argc - 1 < kArgumentCount) {

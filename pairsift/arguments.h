@@ -11,16 +11,23 @@
 
 namespace pairsift {
 
-// The long options the program accepts before its positional arguments.
-inline const std::vector<mining::OptionSpec> kOptions = {
-    {"threads", true},
-};
+// The long options the program accepts before its positional arguments: the shared ones
+// and --threads.
+inline const std::vector<mining::OptionSpec> kOptions = [] {
+  std::vector<mining::OptionSpec> options = mining::kCommonOptions;
+  options.push_back({"threads", true});
+  return options;
+}();
 
 // Number of arguments after the program name.
 inline constexpr int kArgumentCount = 11;
 
 // Writes the usage text (eleven strings, the eighth holding two lines).
 void write_usage(std::ostream& out);
+
+// Writes the help text of --help: what the program does, its arguments, the files it
+// writes, its options and an example on the bundled data.
+void write_help(std::ostream& out);
 
 // Result of reading the command line: the settings, or the usage text is due (too few
 // arguments), or an error line.

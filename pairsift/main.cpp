@@ -1,10 +1,17 @@
 // Entry point of pairsift: reads the command line, runs the search, prints the time taken.
 #include <iostream>
 
+#include "engine/attribute_names.h"
 #include "engine/command_options.h"
+#include "engine/memory_available.h"
 #include "engine/mi_search.h"
+#include "engine/null_stream.h"
+#include "engine/output_places.h"
 #include "engine/program_run.h"
+#include "engine/progress_meter.h"
 #include "engine/run_clock.h"
+#include "engine/tsv_report.h"
+#include "engine/version.h"
 #include "pairsift/arguments.h"
 #include "pairsift/memory_need.h"
 #include "pairsift/run.h"
@@ -17,6 +24,17 @@ int main(int argc, char** argv) {
   const mining::CommandOptions options =
       mining::parse_command_options(argc, argv, pairsift::kOptions);
   std::string option_error = options.error;
+  const mining::RunOptions run =
+      mining::run_options(options, mining::stderr_is_terminal(), option_error);
+  // Help and version answer whatever the other options say, once the line parses.
+  if (options.error.empty() && run.help) {
+    pairsift::write_help(std::cout);
+    return 0;
+  }
+  if (options.error.empty() && run.version) {
+    std::cout << "pairsift " << mining::kVersion << "\n";
+    return 0;
+  }
   const int threads = option_error.empty() ? mining::thread_count(options, option_error) : 0;
   if (!option_error.empty()) {
     std::cerr << option_error << "\n";
@@ -32,15 +50,37 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
-  return mining::run_program(start, [&] {
-    mining::MiSearch search(parsed.settings);
-    pairsift::read_transactions(search);
-    pairsift::check_left_count(search);
-    pairsift::check_memory_need(search, pairsift::physical_memory());
-    pairsift::apply_categorical_count(search, parsed.categorical_count);
-    pairsift::run_search(search, threads);
-    const bool failed = search.run_failed;
-    search.release();
-    return failed;
-  });
+  const std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  if (!place_error.empty()) {
+    std::cerr << place_error << "\n";
+    return 1;
+  }
+  mining::NullStream quiet_console;
+  std::ostream& console = run.quiet ? quiet_console : std::cout;
+  mining::ProgressMeter meter(std::cerr, "starting attributes", "sets evaluated");
+  return mining::run_program(
+      start,
+      [&] {
+        mining::AttributeNames names;
+        if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
+        mining::MiSearch search(parsed.settings);
+        search.console = &console;
+        if (run.progress) search.meter = &meter;
+        pairsift::read_transactions(search);
+        pairsift::check_left_count(search);
+        pairsift::check_memory_need(search, mining::memory_available());
+        pairsift::apply_categorical_count(search, parsed.categorical_count);
+        pairsift::run_search(search, threads);
+        meter.finish();
+        if (!run.tsv_file.empty() &&
+            !mining::write_tsv_file(run.tsv_file, search.result_list,
+                                    static_cast<double>(search.table.row_count), names,
+                                    false)) {
+          search.reporter().report_write_failure(run.tsv_file);
+        }
+        const bool failed = search.run_failed;
+        search.release();
+        return failed;
+      },
+      console);
 }

@@ -15,11 +15,10 @@ namespace pairsift {
 // attribute, the pairwise table (left x right), and the result records.
 std::int64_t estimated_memory(const mining::MiSearch& s);
 
-// The machine's physical memory in bytes (MemTotal of /proc/meminfo), or 0 when unknown.
-std::int64_t physical_memory();
-
-// Throws InputError, naming the largest attribute number and its line, when the estimated
-// need exceeds available_bytes; does nothing when available_bytes is 0 (unknown).
+// Throws InputError when the estimated need exceeds available_bytes, naming what drives it:
+// the largest attribute number and its line (value domains of every attribute), the pairwise
+// table (left x right attributes), number_of_result (the result records) or the rows as read.
+// Does nothing when available_bytes is 0 (unknown).
 void check_memory_need(const mining::MiSearch& s, std::int64_t available_bytes);
 
 }  // namespace pairsift

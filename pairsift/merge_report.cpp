@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "engine/mi_search.h"
+#include "engine/report_file.h"
 #include "engine/report_names.h"
 #include "engine/row_lists.h"
 #include "engine/reports.h"
@@ -79,7 +80,8 @@ std::vector<ResultGroup> group_results(const mining::MiSearch& s) {
 void write_merge_report(mining::MiSearch& s) {
   const std::string name = mining::merge_report_name(s.output_file);
   const std::vector<ResultGroup> groups = group_results(s);
-  std::ofstream out(name, std::ios::out | std::ios::trunc);
+  mining::ReportFile report(name);
+  std::ostream& out = report.stream();
   for (const ResultGroup& g : groups) {
     if (g.x.size() <= 1 || g.y.size() <= 1) continue;
     for (int a : g.x) out << a << "\t";
@@ -87,8 +89,7 @@ void write_merge_report(mining::MiSearch& s) {
     for (int a : g.y) out << a << "\t";
     out << "m\n";
   }
-  if (out.is_open()) out.close();
-  if (out.fail()) mining::report_write_failure(s, name);
+  if (!report.commit()) s.reporter().report_write_failure(name);
 }
 
 }  // namespace pairsift

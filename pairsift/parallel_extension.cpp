@@ -413,9 +413,12 @@ class OrderedCommit {
     worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
   }
 
+  // Counts the last left position as done on the progress meter.
+  void finish() { commit_.finish(); }
+
   void commit(const Item& item) {
     if (item.mark >= 0) {
-      *s_.console << "a:" << item.mark << "\t";
+      commit_.start_left_position(item.mark);
       return;
     }
     if (!item.job) {
@@ -523,6 +526,7 @@ ExtensionOutcome seed_in_parallel(mining::MiSearch& s, int threads) {
     if (item.job) --jobs_ahead;
     commit.commit(item);
   }
+  commit.finish();
   return outcome;
 }
 

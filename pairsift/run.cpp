@@ -43,9 +43,9 @@ void set_up_search(mining::MiSearch& s) {
   s.progress.report_threshold = 0.0;
   s.progress.pair_counter = 0;
   s.partition_by_count();
-  mining::build_transaction_domains(s);
-  mining::normalise_domains(s);
-  mining::order_gaps(s);
+  mining::build_transaction_domains(s.table, s.domains);
+  mining::normalise_domains(s.domains);
+  mining::order_gaps(s.attributes, s.domains);
   build_row_bitsets(s);
   allocate_search_state(s);
   *s.console << "calculate pairwise mi\n";
@@ -57,7 +57,8 @@ void run_search(mining::MiSearch& s, int threads) {
   *s.console << "Start extend\n";
   seed_pairs(s, threads);
   write_merge_report(s);
-  mining::write_reports(s, nullptr);
+  mining::write_reports(s.result_list, s.output_file, s.progress.start_left_index, nullptr,
+                        s.reporter());
 }
 
 }  // namespace pairsift

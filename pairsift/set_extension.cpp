@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/mi_search.h"
+#include "engine/progress_meter.h"
 #include "pairsift/parallel_extension.h"
 #include "pairsift/plain_strategy.h"
 #include "pairsift/row_sets.h"
@@ -48,7 +49,26 @@ bool grows(const SiftProblem& s, const SetPair& pair, const NodeRecord& node) {
   return !(pair.x_size == 1 && pair.y_size == 1 && s.sift.pairwise_max > node.increment);
 }
 
+void CommitSink::start_left_position(int i) {
+  if (s_.meter != nullptr && i == 0) s_.meter->set_total(s_.attributes.left_count);
+  count_progress(i > 0 ? 1 : 0);
+  *s_.console << "a:" << i << "\t";
+}
+
+void CommitSink::finish() {
+  if (s_.meter != nullptr && s_.attributes.left_count == 0) s_.meter->set_total(0);
+  count_progress(s_.attributes.left_count > 0 ? 1 : 0);
+}
+
+void CommitSink::count_progress(int attributes_done) {
+  if (s_.meter == nullptr) return;
+  s_.meter->add(attributes_done);
+  s_.meter->add_extra(unreported_sets_);
+  unreported_sets_ = 0;
+}
+
 void CommitSink::open(const SetPair& pair, const NodeRecord& node) {
+  if (++unreported_sets_ == kProgressBatch) count_progress(0);
   if (s_.sift.evaluation_log != nullptr) {
     s_.sift.evaluation_log->emplace_back(
         std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + pair.x_size),
@@ -213,7 +233,6 @@ namespace {
 ExtensionOutcome seed_in_order(mining::MiSearch& s) {
   const SiftProblem problem = problem_of(s);
   const mining::AttributePartition& p = s.attributes;
-  std::ostream& console = *s.console;
   ExtensionOutcome outcome;
   SiftWorker worker;
   worker.pair.allocate(p.left_count, p.right_count);
@@ -223,7 +242,7 @@ ExtensionOutcome seed_in_order(mining::MiSearch& s) {
   std::vector<int> rows;
   std::size_t start = 0;
   for (int i = 0; i < p.left_count; ++i) {
-    console << "a:" << i << "\t";
+    commit.start_left_position(i);
     const int x = p.left_attributes[i];
     if (present_count(problem, x) == 0) continue;
     pair.x_set[pair.x_size++] = x;
@@ -248,6 +267,7 @@ ExtensionOutcome seed_in_order(mining::MiSearch& s) {
     }
     --pair.x_size;
   }
+  commit.finish();
   return outcome;
 }
 

@@ -119,9 +119,20 @@ class CommitSink : public NodeSink {
   explicit CommitSink(mining::MiSearch& s) : s_(s) {}
   void open(const SetPair& pair, const NodeRecord& node) override;
   void close() override {}
+  // Writes the console mark "a:<i>\t" of left position i and counts the position before it
+  // as done on the progress meter (when the run has one; position 0 sets its total).
+  void start_left_position(int i);
+  // Counts the last left position as done and hands the meter every pair valued.
+  void finish();
 
  private:
+  // Set pairs valued between two hand-overs of the count to the progress meter.
+  static constexpr long long kProgressBatch = 4096;
+
+  void count_progress(int attributes_done);
+
   mining::MiSearch& s_;
+  long long unreported_sets_ = 0;
 };
 
 // What a whole search leaves besides its results: the best values per set size; how often

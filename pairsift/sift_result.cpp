@@ -37,6 +37,9 @@ void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_ro
   const double joint = static_cast<double>(joint_rows);
   const double x = static_cast<double>(x_rows);
   const double y = static_cast<double>(y_rows);
+  m.current_joint_weight = joint;
+  m.current_x_weight = x;
+  m.current_y_weight = y;
   m.current_p = quotient(joint, static_cast<double>(total_rows));
   m.current_recall = quotient(joint, x);
   m.current_opp_recall = quotient(joint, y);

@@ -15,7 +15,7 @@ struct SetPair;
 // X side (Y side) is present, total_rows = row_count. p = joint / total, recall = joint / x,
 // opp_recall = joint / y, allconf = joint / max(x, y), entropy = -p log2 p and
 // ratio = current_mi / entropy; each quotient is 0.0 where its divisor is 0, and entropy
-// is 0.0 where p is 0.
+// is 0.0 where p is 0. The three row counts are kept as the measures' weights.
 void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_rows,
                        int total_rows);
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "engine/input_error.h"
+#include "engine/line_reading.h"
 #include "engine/mi_search.h"
 
 namespace pairsift {
@@ -25,27 +26,6 @@ std::string where(const std::string& file, long long line) {
   return file + ": line " + std::to_string(line) + ": ";
 }
 
-// The token as it can stand in a one-line message: control characters written as escapes.
-std::string printable(const char* token) {
-  static const char* const kHex = "0123456789abcdef";
-  std::string out;
-  for (const char* c = token; *c != '\0'; ++c) {
-    const auto byte = static_cast<unsigned char>(*c);
-    if (byte == '\t') {
-      out += "\\t";
-    } else if (byte == '\r') {
-      out += "\\r";
-    } else if (byte < 0x20 || byte == 0x7f) {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 15];
-    } else {
-      out += *c;
-    }
-  }
-  return out;
-}
-
 // Plain decimal tokens up to this many digits are read directly; their value is exactly what
 // the conversion below gives.
 constexpr int kDirectDigits = 9;
@@ -54,23 +34,23 @@ constexpr int kDirectDigits = 9;
 int attribute_number(const char* token, const std::string& file, long long line) {
   int direct = 0;
   int digits = 0;
-  while (digits <= kDirectDigits && token[digits] >= '0' && token[digits] <= '9') {
+  while (digits < kDirectDigits && token[digits] >= '0' && token[digits] <= '9') {
     direct = direct * 10 + (token[digits] - '0');
     ++digits;
   }
-  if (digits > 0 && digits <= kDirectDigits && token[digits] == '\0') return direct;
+  if (digits > 0 && token[digits] == '\0') return direct;
 
   const double value = std::trunc(std::strtod(token, nullptr));
   if (std::isnan(value)) {
-    throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +
+    throw mining::InputError(where(file, line) + "attribute number \"" + mining::printable_excerpt(token) +
                              "\" is not a number");
   }
   if (value < 0) {
-    throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +
+    throw mining::InputError(where(file, line) + "attribute number \"" + mining::printable_excerpt(token) +
                              "\" is negative");
   }
   if (value > kLargestAttribute) {
-    throw mining::InputError(where(file, line) + "attribute number \"" + printable(token) +
+    throw mining::InputError(where(file, line) + "attribute number \"" + mining::printable_excerpt(token) +
                              "\" is too large (at most " + std::to_string(INT_MAX - 1) + ")");
   }
   return static_cast<int>(value);
@@ -86,15 +66,16 @@ void read_transactions(mining::MiSearch& s) {
   if (!in.is_open() || std::filesystem::is_directory(s.input_file, ignored)) {
     throw mining::InputError("Input file cannot be opened ");
   }
-  const std::string& file = s.input_file;
+  parse_transactions(in, s.input_file, s.table);
+}
 
-  mining::Table& t = s.table;
+void parse_transactions(std::istream& in, const std::string& file, mining::Table& t) {
   t.rows.clear();
   int largest = 0;
   std::string line;
   std::vector<int> numbers;
   long long line_number = 0;
-  while (std::getline(in, line)) {
+  while (mining::read_line(in, line)) {
     ++line_number;
     if (line_number > INT_MAX) {
       throw mining::InputError(file + ": more than " + std::to_string(INT_MAX) + " rows");

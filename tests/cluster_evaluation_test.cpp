@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/result_clustering.h"
 #include "test_support.h"
 
@@ -22,12 +24,12 @@ namespace {
 
 // A context reading input_file whose table has the given values in attribute 1 (the
 // document column), and whose merge report is outmerge.txt.
-mining::MiSearch evaluation_search(const std::string& input_file,
-                                   const std::vector<double>& document_column) {
-  mining::MiSearch s(input_file, "out", {1}, {}, 10, "1");
-  s.table.attribute_count = 2;
-  s.table.row_count = static_cast<int>(document_column.size());
-  for (double d : document_column) s.table.rows.push_back({0.0, d});
+pairmerge::MergeContext evaluation_search(const std::string& input_file,
+                                          const std::vector<double>& document_column) {
+  pairmerge::MergeContext s(input_file, "out", {1}, 10, "1");
+  s.problem.table.attribute_count = 2;
+  s.problem.table.row_count = static_cast<int>(document_column.size());
+  for (double d : document_column) s.problem.table.rows.push_back({0.0, d});
   return s;
 }
 
@@ -60,28 +62,28 @@ TEST(ClusterEvaluation, ExampleReportFromClusteredResults) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
   dir.write("data.classes", class_lines({3, 3, 1, 0, 0, 2, 1, 2, 2, 3}));
-  mining::MiSearch s = evaluation_search("data.txt", {2, 10, 4});
+  pairmerge::MergeContext s = evaluation_search("data.txt", {2, 10, 4});
   // Result 3 joins result 0 by its X member; result 1 holds one document only.
   struct {
     std::vector<double> x_low, y_low;
   } results[] = {{{10}, {3.2, 7.9, 9.0}}, {{20}, {6}}, {{30}, {4, 5.5}}, {{10}, {9, 7}}};
-  s.merging_threshold = 1.0;
-  s.result_list.allocate(4, 1, 3);
+  s.problem.merging_threshold = 1.0;
+  s.sink.result_list.allocate(4, 1, 3);
   for (int i = 0; i < 4; ++i) {
-    mining::ResultRecord& r = s.result_list.results[i];
+    mining::ResultRecord& r = s.sink.result_list.results[i];
     r.x_size = static_cast<int>(results[i].x_low.size());
     r.y_size = static_cast<int>(results[i].y_low.size());
     std::copy(results[i].x_low.begin(), results[i].x_low.end(), r.x_low.begin());
     std::copy(results[i].y_low.begin(), results[i].y_low.end(), r.y_low.begin());
   }
-  s.result_list.result_count = 4;
+  s.sink.result_list.result_count = 4;
   std::ostringstream errors;
-  s.errors = &errors;
+  s.sink.errors = &errors;
 
-  pairmerge::evaluate_clusters(s);
+  pairmerge::evaluate_clusters(s.problem, s.sink.result_list, s.sink.reporter());
   EXPECT_EQ(read_file("outmerge.txt"), kExampleReport);
   EXPECT_EQ(errors.str(), "");
-  EXPECT_FALSE(s.run_failed);
+  EXPECT_FALSE(s.sink.run_failed);
 }
 
 TEST(ClusterEvaluation, PurityIsTheShareOfTheMajorityClass) {
@@ -91,8 +93,9 @@ TEST(ClusterEvaluation, PurityIsTheShareOfTheMajorityClass) {
   // majority count to the totals of one class only, so the report reads the same either way.
   // Labels far beyond the number of documents are counted all the same.
   dir.write("data.classes", "1 2\n2 5\n3 5\n4 2\n5 3000000000\n6 3000000000\n7 3\n");
-  mining::MiSearch s = evaluation_search("data.txt", {7});
-  pairmerge::score_clusters({cluster({1, 2, 3, 4}), cluster({5, 6, 7})}, s);
+  pairmerge::MergeContext s = evaluation_search("data.txt", {7});
+  pairmerge::score_clusters({cluster({1, 2, 3, 4}), cluster({5, 6, 7})}, s.problem,
+                            s.sink.reporter());
   EXPECT_EQ(read_file("outmerge.txt"),
             "docs:1(2),2(5),3(5),4(2),purity:0.5\n"
             "docs:5(3000000000),6(3000000000),7(3),purity:0.666667\n"
@@ -132,8 +135,8 @@ TEST(ClusterEvaluation, CarriedOverLabelIsReported) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
   dir.write("data.classes", "1 6\n2 2\n7\n");
-  mining::MiSearch s = evaluation_search("data.txt", {3});
-  pairmerge::score_clusters({cluster({2, 3})}, s);
+  pairmerge::MergeContext s = evaluation_search("data.txt", {3});
+  pairmerge::score_clusters({cluster({2, 3})}, s.problem, s.sink.reporter());
   EXPECT_EQ(read_file("outmerge.txt"),
             "docs:2(2),3(2),purity:1\nmissed doc:1 \ntotal missing:1\n1\n"
             "avg cluster purity:1\nprecision: 1\n");
@@ -159,10 +162,10 @@ TEST(ClusterEvaluation, ClassFileIsNamedFromTheFileNameOfTheInput) {
   };
   for (const auto& c : cases) {
     WorkingDirectory cwd(dir.path() / c.cwd);
-    mining::MiSearch s = evaluation_search(c.input, {2});
-    pairmerge::score_clusters({cluster({1, 2})}, s);
+    pairmerge::MergeContext s = evaluation_search(c.input, {2});
+    pairmerge::score_clusters({cluster({1, 2})}, s.problem, s.sink.reporter());
     EXPECT_EQ(read_file("outmerge.txt").substr(0, 15), c.docs) << c.input;
-    EXPECT_FALSE(s.run_failed);
+    EXPECT_FALSE(s.sink.run_failed);
   }
 }
 
@@ -170,17 +173,18 @@ TEST(ClusterEvaluation, NoReportedClusterWritesNotANumber) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
   // No class file at all: no document is looked up, so that is no error.
-  mining::MiSearch s = evaluation_search("data.txt", {3});
+  pairmerge::MergeContext s = evaluation_search("data.txt", {3});
   std::ostringstream errors;
-  s.errors = &errors;
-  pairmerge::score_clusters({cluster({2}), cluster({1, 3}, true), cluster({})}, s);
+  s.sink.errors = &errors;
+  pairmerge::score_clusters({cluster({2}), cluster({1, 3}, true), cluster({})}, s.problem,
+                            s.sink.reporter());
   EXPECT_EQ(read_file("outmerge.txt"),
             "missed doc:1 2 3 \n"
             "total missing:3\n"
             "avg cluster purity:-nan\n"
             "precision: -nan\n");
   EXPECT_EQ(errors.str(), "");
-  EXPECT_FALSE(s.run_failed);
+  EXPECT_FALSE(s.sink.run_failed);
 }
 
 TEST(ClusterEvaluation, MissedDocumentsRunFromOneToTheHighestDocument) {
@@ -199,13 +203,13 @@ TEST(ClusterEvaluation, MissedDocumentsRunFromOneToTheHighestDocument) {
       {2, {}, "missed doc:1 \ntotal missing:1\n"},
   };
   for (const auto& c : cases) {
-    mining::MiSearch s = evaluation_search("data.txt", c.document_column);
-    s.table.attribute_count = c.attribute_count;
+    pairmerge::MergeContext s = evaluation_search("data.txt", c.document_column);
+    s.problem.table.attribute_count = c.attribute_count;
     if (c.attribute_count == 1) {
-      for (auto& row : s.table.rows) row.resize(1);
+      for (auto& row : s.problem.table.rows) row.resize(1);
     }
     // Documents 2 and 5 are reported; 5 lies above D in most cases and has no seen flag.
-    pairmerge::score_clusters({cluster({2, 5})}, s);
+    pairmerge::score_clusters({cluster({2, 5})}, s.problem, s.sink.reporter());
     EXPECT_EQ(read_file("outmerge.txt"), std::string("docs:2(0),5(0),purity:1\n") + c.missed +
                                              "1\navg cluster purity:1\nprecision: 1\n");
   }
@@ -248,13 +252,13 @@ TEST(ClusterEvaluation, DocumentWithoutUsableLabelStopsTheReport) {
     } else if (c.class_file != none) {
       dir.write("data.classes", c.class_file);
     }
-    mining::MiSearch s = evaluation_search("data.txt", {10});
+    pairmerge::MergeContext s = evaluation_search("data.txt", {10});
     std::ostringstream errors;
-    s.errors = &errors;
-    pairmerge::score_clusters(c.clusters, s);
+    s.sink.errors = &errors;
+    pairmerge::score_clusters(c.clusters, s.problem, s.sink.reporter());
     EXPECT_EQ(read_file("outmerge.txt"), c.report) << c.error;
     EXPECT_EQ(errors.str(), "cluster evaluation stopped: " + c.error + "\n");
-    EXPECT_TRUE(s.run_failed);
+    EXPECT_TRUE(s.sink.run_failed);
   }
 }
 
@@ -262,25 +266,93 @@ TEST(ClusterEvaluation, NegativeLabelNoClusterLooksUpIsNoError) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
   dir.write("data.classes", "1 1\n2 1\n3 -7\n");
-  mining::MiSearch s = evaluation_search("data.txt", {3});
+  pairmerge::MergeContext s = evaluation_search("data.txt", {3});
   std::ostringstream errors;
-  s.errors = &errors;
-  pairmerge::score_clusters({cluster({1, 2}), cluster({3})}, s);
+  s.sink.errors = &errors;
+  pairmerge::score_clusters({cluster({1, 2}), cluster({3})}, s.problem, s.sink.reporter());
   EXPECT_EQ(read_file("outmerge.txt"),
             "docs:1(1),2(1),purity:1\nmissed doc:3 \ntotal missing:1\n1\n"
             "avg cluster purity:1\nprecision: 1\n");
   EXPECT_EQ(errors.str(), "");
-  EXPECT_FALSE(s.run_failed);
+  EXPECT_FALSE(s.sink.run_failed);
 }
 
 TEST(ClusterEvaluation, UnwritableMergeReportIsNamed) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
-  mining::MiSearch s = evaluation_search("data.txt", {3});
-  s.output_file = "missing_dir/out";
+  pairmerge::MergeContext s = evaluation_search("data.txt", {3});
+  s.problem.output_file = "missing_dir/out";
   std::ostringstream errors;
-  s.errors = &errors;
-  pairmerge::score_clusters({}, s);
+  s.sink.errors = &errors;
+  pairmerge::score_clusters({}, s.problem, s.sink.reporter());
   EXPECT_EQ(errors.str(), "cannot write report file missing_dir/outmerge.txt\n");
-  EXPECT_TRUE(s.run_failed);
+  EXPECT_TRUE(s.sink.run_failed);
+}
+
+namespace {
+
+// The plain way to list missed documents: one flag per document 1..D.
+std::string missed_line_with_flags(const std::vector<ResultCluster>& clusters, double highest) {
+  std::vector<char> seen(static_cast<std::size_t>(highest) + 1, 0);
+  for (const ResultCluster& c : clusters) {
+    if (c.merged_away || c.y_members.size() < 2) continue;
+    for (pairmerge::MemberNumber d : c.y_members) {
+      if (static_cast<double>(d) <= highest) seen[static_cast<std::size_t>(d)] = 1;
+    }
+  }
+  std::string line = "missed doc:";
+  int missing = 0;
+  for (long long j = 1; static_cast<double>(j) <= highest; ++j) {
+    if (!seen[static_cast<std::size_t>(j)]) {
+      line += std::to_string(j) + " ";
+      ++missing;
+    }
+  }
+  return line + "\ntotal missing:" + std::to_string(missing) + "\n";
+}
+
+}  // namespace
+
+TEST(ClusterEvaluation, StreamedMissedDocumentsMatchTheFlagList) {
+  std::mt19937 rng(20261217);
+  for (int trial = 0; trial < 200; ++trial) {
+    const int labelled = 1 + static_cast<int>(rng() % 60);
+    const double highest = 1.0 + static_cast<double>(rng() % 80) + (rng() % 2 ? 0.5 : 0.0);
+    pairmerge::ClassLabels classes;
+    classes.file_name = "data.classes";
+    for (int k = 0; k < labelled; ++k) classes.labels.push_back(static_cast<long long>(rng() % 3));
+    std::vector<ResultCluster> clusters(rng() % 6);
+    for (ResultCluster& c : clusters) {
+      const std::size_t size = rng() % 5;
+      for (std::size_t k = 0; k < size; ++k) {
+        c.y_members.push_back(1 + static_cast<pairmerge::MemberNumber>(rng() % labelled));
+      }
+      c.merged_away = rng() % 4 == 0;
+    }
+    std::ostringstream report;
+    ASSERT_FALSE(pairmerge::write_merge_report(report, clusters, highest, classes));
+    const std::string text = report.str();
+    const std::size_t from = text.find("missed doc:");
+    const std::size_t to = text.find('\n', text.find("total missing:")) + 1;
+    EXPECT_EQ(text.substr(from, to - from), missed_line_with_flags(clusters, highest)) << trial;
+  }
+}
+
+TEST(ClusterEvaluation, DocumentNumbersBeyond32BitsStopBeforeTheReport) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  dir.write("data.classes", class_lines({0, 0}));
+  for (double highest : {2147483648.0, 1e15}) {
+    SCOPED_TRACE(highest);
+    pairmerge::MergeContext s = evaluation_search("data.txt", {highest, 2});
+    std::ostringstream errors;
+    s.sink.errors = &errors;
+    pairmerge::score_clusters({cluster({1, 2})}, s.problem, s.sink.reporter());
+    EXPECT_TRUE(s.sink.run_failed);
+    EXPECT_FALSE(std::filesystem::exists("outmerge.txt"));
+    const std::string message = errors.str();
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1);
+    EXPECT_NE(message.find("is above the largest document number 2147483647"),
+              std::string::npos);
+  }
 }

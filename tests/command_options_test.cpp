@@ -53,3 +53,50 @@ TEST(CommandOptions, ThreadCountIsAWholeNumberInRange) {
     EXPECT_NE(error.find("--threads"), std::string::npos) << bad;
   }
 }
+
+TEST(CommandOptions, RunOptionsOfBothPrograms) {
+  const std::vector<mining::OptionSpec> known = [] {
+    std::vector<mining::OptionSpec> k = mining::kCommonOptions;
+    k.push_back({"classes", true});
+    return k;
+  }();
+  const auto run = [&known](std::vector<const char*> args, bool terminal, std::string& error) {
+    args.insert(args.begin(), "prog");
+    const mining::CommandOptions o =
+        mining::parse_command_options(static_cast<int>(args.size()), args.data(), known);
+    EXPECT_EQ(o.error, "");
+    return mining::run_options(o, terminal, error);
+  };
+  std::string error;
+  // The progress line: on by default only on a terminal; the last of the two options wins.
+  const struct {
+    std::vector<const char*> args;
+    bool terminal;
+    bool progress;
+  } progress_cases[] = {
+      {{"x"}, false, false},
+      {{"x"}, true, true},
+      {{"--progress", "x"}, false, true},
+      {{"--no-progress", "x"}, true, false},
+      {{"--progress", "--no-progress", "x"}, true, false},
+      {{"--no-progress", "--progress", "x"}, false, true},
+  };
+  for (const auto& c : progress_cases) {
+    EXPECT_EQ(run(c.args, c.terminal, error).progress, c.progress) << c.args.size() << c.terminal;
+  }
+  const mining::RunOptions all =
+      run({"-h", "--version", "--quiet", "--names=n.txt", "--tsv=t.tsv", "--classes=c", "x"},
+          false, error);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(all.help && all.version && all.quiet);
+  EXPECT_EQ(all.names_file, "n.txt");
+  EXPECT_EQ(all.tsv_file, "t.tsv");
+  EXPECT_EQ(all.classes_file, "c");
+  for (const char* empty : {"--names=", "--tsv=", "--classes="}) {
+    error.clear();
+    run({empty, "x"}, false, error);
+    EXPECT_NE(error.find(std::string(empty).substr(0, std::string(empty).size() - 1)),
+              std::string::npos)
+        << error;
+  }
+}

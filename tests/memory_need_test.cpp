@@ -26,7 +26,8 @@ TEST(MemoryNeed, GrowsWithAttributesLeftTimesRightAndResults) {
 TEST(MemoryNeed, NamesTheLineOfTheLargestAttributeWhenTooMuch) {
   std::ostringstream console;
   std::ostringstream errors;
-  const mining::MiSearch s = sift_support::sift_search({{1}, {0, 3}, {2}}, 1, console, errors);
+  const mining::MiSearch s =
+      sift_support::sift_search({{1}, {0, 3}, {2}}, 1, console, errors, 1);
   EXPECT_NO_THROW(pairsift::check_memory_need(s, 0));  // machine memory unknown
   EXPECT_NO_THROW(pairsift::check_memory_need(s, pairsift::estimated_memory(s)));
   try {
@@ -35,6 +36,33 @@ TEST(MemoryNeed, NamesTheLineOfTheLargestAttributeWhenTooMuch) {
   } catch (const mining::InputError& e) {
     EXPECT_EQ(std::string(e.what()).substr(0, 69),
               "data.txt: line 2: the largest attribute number, 3, makes 4 attributes");
+  }
+}
+
+TEST(MemoryNeed, NamesWhatDrivesTheNeed) {
+  std::ostringstream console;
+  std::ostringstream errors;
+  const struct {
+    std::vector<std::vector<int>> rows;
+    int n;
+    int number_of_result;
+    const char* named;
+  } cases[] = {
+      {{{0, 60000}}, 0, 1, "data.txt: line 1: the largest attribute number, 60000, makes 60001"},
+      {{{0, 2999}}, 1500, 1, "data.txt: the pairwise table of 1500 left x 1500 right attributes"},
+      {{{0, 3}}, 1, 10000000, "data.txt: number_of_result = 10000000 records of up to 2"},
+  };
+  for (const auto& c : cases) {
+    const mining::MiSearch s =
+        sift_support::sift_search(c.rows, c.n, console, errors, c.number_of_result);
+    try {
+      pairsift::check_memory_need(s, 1000);
+      ADD_FAILURE() << c.named;
+    } catch (const mining::InputError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.substr(0, std::string(c.named).size()), c.named);
+      EXPECT_NE(message.find("MiB of memory, more than is available"), std::string::npos);
+    }
   }
 }
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
 #include "test_support.h"
 
@@ -44,12 +44,12 @@ TEST(PrintSet, LabelTabAndBlankAfterEveryNumber) {
 TEST(PairSearch, ProgressLinesAtTheThousandthPair) {
   // Ten left attributes and one right attribute give 1023 pairs; with one row every pair
   // scores 0 on both sides, is measured unmerged, and its one cell has mi 0.
-  mining::MiSearch s = testing_support::dense_search(
-      {{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {1}, {10});
+  pairmerge::MergeContext s =
+      testing_support::dense_search({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}}, {1}, {10});
   testing_support::TempDir dir;
   testing_support::WorkingDirectory inside(dir.path());
   std::ostringstream console;
-  s.console = &console;
+  s.sink.console = &console;
   pairmerge::run_search(s);
 
   std::vector<std::string> order;
@@ -61,7 +61,7 @@ TEST(PairSearch, ProgressLinesAtTheThousandthPair) {
     enumerate({0, 1, 2, 3, 4, 5, 6, 7, 8, 9}, {10}, x, y, i, 0, order);
   }
   ASSERT_EQ(order.size(), 1023u);
-  EXPECT_EQ(s.progress.pair_counter, 1023);
+  EXPECT_EQ(s.sink.pair_counter, 1023);
   // The 1000th pair's X set, written as the search holds it.
   const std::string pair = order[999];
   const std::string xs = pair.substr(0, pair.find("/ "));

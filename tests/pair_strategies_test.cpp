@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <sstream>
 
-#include "engine/mi_search.h"
 #include "engine/reports.h"
 #include "pairmerge/interval_merging.h"
+#include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/run.h"
 #include "random_tables.h"
@@ -55,8 +55,8 @@ std::vector<int> first_attributes(int m) {
   return list;
 }
 
-mining::MiSearch make_search(const RandomTable& t, const Shape& shape) {
-  mining::MiSearch s = testing_support::dense_search(
+pairmerge::MergeContext make_search(const RandomTable& t, const Shape& shape) {
+  pairmerge::MergeContext s = testing_support::dense_search(
       t.rows, t.weights, shape.right, first_attributes(shape.categorical), shape.capacity);
   pairmerge::set_up_search(s);
   return s;
@@ -93,24 +93,24 @@ struct Outcome {
 Outcome run_search(const RandomTable& t, const Shape& shape, PairStrategy strategy) {
   testing_support::TempDir dir;
   testing_support::WorkingDirectory inside(dir.path());
-  mining::MiSearch s = make_search(t, shape);
+  pairmerge::MergeContext s = make_search(t, shape);
   std::ostringstream console;
-  s.console = &console;
+  s.sink.console = &console;
   pairmerge::search_pairs(s, strategy);
-  mining::write_reports(s, nullptr);
+  mining::write_reports(s.sink.result_list, s.problem.output_file, 0, nullptr, s.sink.reporter());
   Outcome o;
   o.console = console.str();
-  o.results = result_list_text(s.result_list);
+  o.results = result_list_text(s.sink.result_list);
   o.reports = testing_support::read_file("0-0out.txt") + "|" +
               testing_support::read_file("out.txt");
   return o;
 }
 
 TEST(PairStrategies, FastRunsMatchThePlainRunExactly) {
-  const PairStrategy plain{mining::CellStrategy::kPlain, true};
-  const std::vector<PairStrategy> others{{mining::CellStrategy::kByCell, false},
-                                         {mining::CellStrategy::kByCell, true},
-                                         {mining::CellStrategy::kPlain, false}};
+  const PairStrategy plain{pairmerge::CellStrategy::kPlain, true};
+  const std::vector<PairStrategy> others{{pairmerge::CellStrategy::kByCell, false},
+                                         {pairmerge::CellStrategy::kByCell, true},
+                                         {pairmerge::CellStrategy::kPlain, false}};
   for (std::size_t k = 0; k < shapes().size(); ++k) {
     const Shape& shape = shapes()[k];
     for (unsigned seed = 1; seed <= 4; ++seed) {
@@ -134,14 +134,14 @@ TEST(PairStrategies, FastRunsMatchThePlainRunExactly) {
 }
 
 // The interval state of the pair's attributes.
-std::string interval_state(const mining::MiSearch& s) {
+std::string interval_state(const pairmerge::MergeContext& s) {
   std::ostringstream out;
-  for (const std::vector<int>* saved : {&s.pair.saved_x[0], &s.pair.saved_y[0]}) {
+  for (const std::vector<int>* saved : {&s.worker.pair.x, &s.worker.pair.y}) {
     for (int i = 1; i <= (*saved)[0]; ++i) {
       const int a = (*saved)[i];
-      out << a << ":" << s.intervals.merge_count[a] << ":";
-      for (int v : s.intervals.next_in_interval[a]) out << v << ",";
-      for (int v : s.intervals.absorbed[a]) out << v;
+      out << a << ":" << s.worker.intervals.merge_count[a] << ":";
+      for (int v : s.worker.intervals.next_in_interval[a]) out << v << ",";
+      for (int v : s.worker.intervals.absorbed[a]) out << v;
       out << ";";
     }
   }
@@ -155,36 +155,35 @@ TEST(PairStrategies, RecordedRestoreReachesTheStateOfTheScoredReplay) {
       std::mt19937 rng(seed * 104729 + static_cast<unsigned>(k));
       const RandomTable t = random_table(rng, shape.rows, shape.attributes, shape.distinct,
                                          shape.max_weight, shape.excluded);
-      mining::MiSearch s = make_search(t, shape);
-      const int left = s.attributes.left_count;
-      const int right = s.attributes.right_count;
-      pairmerge::IntervalScoreCache cache;
-      pairmerge::BalanceRecord record;
+      pairmerge::MergeContext s = make_search(t, shape);
+      const int left = s.problem.attributes.left_count;
+      const int right = s.problem.attributes.right_count;
+      const pairmerge::BalanceRecord& record = s.worker.balance;
       // Every pair of a non-empty X set and a non-empty Y set, in list order.
       for (int xm = 1; xm < (1 << left); ++xm) {
         for (int ym = 1; ym < (1 << right); ++ym) {
-          s.pair.x_size = 0;
-          s.pair.y_size = 0;
+          std::vector<int> x;
+          std::vector<int> y;
           for (int i = 0; i < left; ++i) {
-            if (xm & (1 << i)) s.pair.x_set[s.pair.x_size++] = s.attributes.left_attributes[i];
+            if (xm & (1 << i)) x.push_back(s.problem.attributes.left_attributes[i]);
           }
           for (int j = 0; j < right; ++j) {
-            if (ym & (1 << j)) s.pair.y_set[s.pair.y_size++] = s.attributes.right_attributes[j];
+            if (ym & (1 << j)) y.push_back(s.problem.attributes.right_attributes[j]);
           }
-          s.save_pair();
-          const double plain_best = pairmerge::balance_pair_plain(s, nullptr);
+          testing_support::set_pair(s, x, y);
+          const double plain_best = pairmerge::balance_pair_plain(s.problem, s.worker, nullptr);
           const std::string plain_end = interval_state(s);
-          pairmerge::restore_plain(s, plain_best);
+          pairmerge::restore_plain(s.problem, s.worker, plain_best);
           const std::string plain_measured = interval_state(s);
 
-          const double best = pairmerge::balance_pair(s, cache, record);
+          const double best = pairmerge::balance_pair(s.problem, s.worker);
           const std::string where = "shape " + std::to_string(k) + " seed " +
                                     std::to_string(seed) + " pair " + std::to_string(xm) +
                                     "/" + std::to_string(ym);
           EXPECT_EQ(std::bit_cast<std::uint64_t>(best), std::bit_cast<std::uint64_t>(plain_best))
               << where;
           EXPECT_EQ(interval_state(s), plain_end) << where;
-          pairmerge::restore_recorded(s, record);
+          pairmerge::restore_recorded(s.problem, s.worker, record);
           EXPECT_EQ(interval_state(s), plain_measured) << where;
         }
       }

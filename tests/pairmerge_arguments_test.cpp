@@ -1,11 +1,10 @@
-#include "pairmerge/arguments.h"
-
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "pairmerge/arguments.h"
+#include "pairmerge/merge_context.h"
 
 namespace {
 
@@ -57,18 +56,18 @@ TEST(PairmergeArguments, TooFewArgumentsAskForTheUsage) {
 }
 
 TEST(PairmergeArguments, CategoricalListIsTheFirstMAttributesOfTheTable) {
-  mining::MiSearch s("data.txt", "out", {2}, {}, 1, "0");
-  s.table.attribute_count = 4;
-  pairmerge::set_categorical_attributes(s, 3);
-  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
-  EXPECT_EQ(s.attributes.categorical_count, 3);
-  pairmerge::set_categorical_attributes(s, 0);
-  EXPECT_TRUE(s.attributes.categorical_attributes.empty());
-  EXPECT_EQ(s.attributes.categorical_count, 0);
+  pairmerge::MergeContext s("data.txt", "out", {2}, 1, "0");
+  s.problem.table.attribute_count = 4;
+  pairmerge::set_categorical_attributes(s.problem, 3);
+  EXPECT_EQ(s.problem.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(s.problem.attributes.categorical_count, 3);
+  pairmerge::set_categorical_attributes(s.problem, 0);
+  EXPECT_TRUE(s.problem.attributes.categorical_attributes.empty());
+  EXPECT_EQ(s.problem.attributes.categorical_count, 0);
   // Every attribute categorical; a count far beyond the table lists only its attributes.
-  pairmerge::set_categorical_attributes(s, 2147483647);
-  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2, 3}));
-  for (int a = 0; a < 4; ++a) EXPECT_TRUE(s.attributes.is_categorical(a));
+  pairmerge::set_categorical_attributes(s.problem, 2147483647);
+  EXPECT_EQ(s.problem.attributes.categorical_attributes, (std::vector<int>{0, 1, 2, 3}));
+  for (int a = 0; a < 4; ++a) EXPECT_TRUE(s.problem.attributes.is_categorical(a));
 }
 
 TEST(PairmergeArguments, RejectsNegativeCountsAndAnEmptyResultList) {
@@ -84,10 +83,10 @@ TEST(PairmergeArguments, RejectsNegativeCountsAndAnEmptyResultList) {
 
 TEST(PairmergeArguments, RightAttributesMustBeColumnsOfTheTable) {
   for (int bad : {-1, 3}) {
-    mining::MiSearch s("data.txt", "out", {1, bad}, {}, 1, "0");
-    s.table.attribute_count = 3;
+    pairmerge::MergeContext s("data.txt", "out", {1, bad}, 1, "0");
+    s.problem.table.attribute_count = 3;
     try {
-      pairmerge::check_right_attributes(s);
+      pairmerge::check_right_attributes(s.problem);
       ADD_FAILURE() << bad;
     } catch (const mining::InputError& e) {
       EXPECT_EQ(std::string(e.what()),
@@ -95,7 +94,7 @@ TEST(PairmergeArguments, RightAttributesMustBeColumnsOfTheTable) {
                     " is not an attribute of data.txt, which has attributes 0 to 2");
     }
   }
-  mining::MiSearch fine("data.txt", "out", {2, 0}, {}, 1, "0");
-  fine.table.attribute_count = 3;
-  EXPECT_NO_THROW(pairmerge::check_right_attributes(fine));
+  pairmerge::MergeContext fine("data.txt", "out", {2, 0}, 1, "0");
+  fine.problem.table.attribute_count = 3;
+  EXPECT_NO_THROW(pairmerge::check_right_attributes(fine.problem));
 }

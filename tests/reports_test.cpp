@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <sstream>
 
-#include "engine/mi_search.h"
 #include "engine/report_names.h"
+#include "pairmerge/merge_context.h"
 #include "test_support.h"
 
 using testing_support::read_file;
@@ -36,11 +36,11 @@ mining::ResultRecord example_record() {
   return r;
 }
 
-mining::MiSearch search_with_results(const std::string& output_file, int count) {
-  mining::MiSearch s("in.txt", output_file, {1}, {}, 5, "0");
-  s.result_list.allocate(5, 1, 1);
-  for (int i = 0; i < count; ++i) s.result_list.results[i].copy_from(example_record());
-  s.result_list.result_count = count;
+pairmerge::MergeContext search_with_results(const std::string& output_file, int count) {
+  pairmerge::MergeContext s("in.txt", output_file, {1}, 5, "0");
+  s.sink.result_list.allocate(5, 1, 1);
+  for (int i = 0; i < count; ++i) s.sink.result_list.results[i].copy_from(example_record());
+  s.sink.result_list.result_count = count;
   return s;
 }
 
@@ -71,32 +71,32 @@ TEST(Reports, WritesAllFourFilesAndReplacesThem) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
   std::filesystem::create_directory("results");
-  mining::MiSearch s = search_with_results("results/out.txt", 2);
+  pairmerge::MergeContext s = search_with_results("results/out.txt", 2);
   const std::string zero = "0";
-  mining::write_reports(s, &zero);
+  mining::write_reports(s.sink.result_list, s.problem.output_file, 0, &zero, s.sink.reporter());
   std::ostringstream line;
   mining::write_report_line(line, example_record());
   EXPECT_EQ(read_file("results/0-0out.txt"), line.str() + line.str());
   EXPECT_EQ(read_file("recall.txt"), "0.8\n0.8\n");
   EXPECT_EQ(read_file("mi.txt"), "0.25\n0.25\n");
   EXPECT_EQ(read_file("opp_recall.txt"), "0.75\n0.75\n");
-  s.result_list.result_count = 0;
-  mining::write_reports(s, nullptr);
+  s.sink.result_list.result_count = 0;
+  mining::write_reports(s.sink.result_list, s.problem.output_file, 0, nullptr, s.sink.reporter());
   EXPECT_EQ(read_file("results/out.txt"), "");
   EXPECT_EQ(read_file("mi.txt"), "");
   EXPECT_EQ(read_file("results/0-0out.txt"), line.str() + line.str());
-  EXPECT_FALSE(s.run_failed);
+  EXPECT_FALSE(s.sink.run_failed);
 }
 
 TEST(Reports, UnwritableFileIsNamedAndTheOthersAreWritten) {
   TempDir dir;
   WorkingDirectory cwd(dir.path());
   std::filesystem::create_directory("mi.txt");  // a directory cannot be opened as a file
-  mining::MiSearch s = search_with_results("missing_dir/out.txt", 1);
+  pairmerge::MergeContext s = search_with_results("missing_dir/out.txt", 1);
   std::ostringstream errors;
-  s.errors = &errors;
-  mining::write_reports(s, nullptr);
-  EXPECT_TRUE(s.run_failed);
+  s.sink.errors = &errors;
+  mining::write_reports(s.sink.result_list, s.problem.output_file, 0, nullptr, s.sink.reporter());
+  EXPECT_TRUE(s.sink.run_failed);
   EXPECT_EQ(errors.str(),
             "cannot write report file missing_dir/out.txt\ncannot write report file mi.txt\n");
   EXPECT_EQ(read_file("recall.txt"), "0.8\n");

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 
 using pairmerge::MemberList;
 using pairmerge::ResultCluster;
@@ -21,27 +21,32 @@ struct Bounds {
 };
 
 // A pairmerge context whose result list holds one result per entry of bounds, in order.
-mining::MiSearch search_with(const std::vector<Bounds>& bounds, double threshold) {
+pairmerge::MergeContext search_with(const std::vector<Bounds>& bounds, double threshold) {
   std::size_t left = 1;
   std::size_t right = 1;
   for (const Bounds& b : bounds) {
     left = std::max(left, b.x_low.size());
     right = std::max(right, b.y_low.size());
   }
-  mining::MiSearch s("in.txt", "out", {}, {}, static_cast<int>(bounds.size()) + 1, "0");
-  s.merging_threshold = threshold;
-  s.result_list.allocate(static_cast<int>(bounds.size()) + 1, static_cast<int>(left),
-                         static_cast<int>(right));
+  pairmerge::MergeContext s("in.txt", "out", {}, static_cast<int>(bounds.size()) + 1, "0");
+  s.problem.merging_threshold = threshold;
+  s.sink.result_list.allocate(static_cast<int>(bounds.size()) + 1, static_cast<int>(left),
+                              static_cast<int>(right));
   for (std::size_t i = 0; i < bounds.size(); ++i) {
-    mining::ResultRecord& r = s.result_list.results[i];
+    mining::ResultRecord& r = s.sink.result_list.results[i];
     r.x_size = static_cast<int>(bounds[i].x_low.size());
     r.y_size = static_cast<int>(bounds[i].y_low.size());
     std::copy(bounds[i].x_low.begin(), bounds[i].x_low.end(), r.x_low.begin());
     std::copy(bounds[i].y_low.begin(), bounds[i].y_low.end(), r.y_low.begin());
     r.mi = 1.0 - 0.1 * static_cast<double>(i);
   }
-  s.result_list.result_count = static_cast<int>(bounds.size());
+  s.sink.result_list.result_count = static_cast<int>(bounds.size());
   return s;
+}
+
+// The clusters of the context's results under its merging threshold.
+std::vector<ResultCluster> clusters_of(const pairmerge::MergeContext& s) {
+  return pairmerge::cluster_results(s.sink.result_list, s.problem.merging_threshold);
 }
 
 std::vector<bool> merged_flags(const std::vector<ResultCluster>& clusters) {
@@ -70,15 +75,15 @@ TEST(ResultClustering, MemberNumbersTruncateTowardZero) {
 
 TEST(ResultClustering, BuildsOneClusterPerResultInAttributeOrder) {
   // No second result to merge with: the lists keep attribute order and repeats.
-  const mining::MiSearch s = search_with({{{9.5, 3.2, 9.9}, {7.1, -1.5}}}, 0.0);
-  const std::vector<ResultCluster> clusters = pairmerge::cluster_results(s);
+  const pairmerge::MergeContext s = search_with({{{9.5, 3.2, 9.9}, {7.1, -1.5}}}, 0.0);
+  const std::vector<ResultCluster> clusters = clusters_of(s);
   ASSERT_EQ(clusters.size(), 1u);
   EXPECT_EQ(clusters[0].x_members, (MemberList{9, 3, 9}));
   EXPECT_EQ(clusters[0].y_members, (MemberList{7, -1}));
   EXPECT_FALSE(clusters[0].merged_away);
-  EXPECT_DOUBLE_EQ(s.result_list.results[0].x_low[0], 9.5);
+  EXPECT_DOUBLE_EQ(s.sink.result_list.results[0].x_low[0], 9.5);
 
-  EXPECT_TRUE(pairmerge::cluster_results(search_with({}, 0.0)).empty());
+  EXPECT_TRUE(clusters_of(search_with({}, 0.0)).empty());
 }
 
 TEST(ResultClustering, CommonMemberCountWalksTheStoredOrder) {
@@ -118,9 +123,9 @@ TEST(ResultClustering, ThresholdDecidesTheMerge) {
       {1.0, false, true}, {1.01, false, false}, {nan, false, false},
   };
   for (const auto& c : cases) {
-    const mining::MiSearch s = search_with(
+    const pairmerge::MergeContext s = search_with(
         {{{3, 8}, {100}}, {{8, 9, 12}, {200}}, {{50}, {4, 6}}, {{60}, {4, 6}}}, c.threshold);
-    const std::vector<ResultCluster> clusters = pairmerge::cluster_results(s);
+    const std::vector<ResultCluster> clusters = clusters_of(s);
     SCOPED_TRACE(c.threshold);
     if (c.threshold <= 0.0) {
       // Pass 1 of the first sweep gathers everything into cluster 0.
@@ -139,8 +144,8 @@ TEST(ResultClustering, ThresholdDecidesTheMerge) {
 }
 
 TEST(ResultClustering, YPassMergesWhatTheXPassLeaves) {
-  const mining::MiSearch s = search_with({{{1, 2}, {5, 6}}, {{7}, {5, 6, 7}}}, 1.0);
-  const std::vector<ResultCluster> clusters = pairmerge::cluster_results(s);
+  const pairmerge::MergeContext s = search_with({{{1, 2}, {5, 6}}, {{7}, {5, 6, 7}}}, 1.0);
+  const std::vector<ResultCluster> clusters = clusters_of(s);
   EXPECT_EQ(merged_flags(clusters), (std::vector<bool>{false, true}));
   EXPECT_EQ(clusters[0].y_members, (MemberList{5, 6, 7}));
   EXPECT_EQ(clusters[0].x_members, (MemberList{1, 2, 7}));
@@ -149,8 +154,8 @@ TEST(ResultClustering, YPassMergesWhatTheXPassLeaves) {
 TEST(ResultClustering, LaterClustersMeetTheGrownLists) {
   // Threshold 1: {1} absorbs {1, 2}, and the grown {1, 2} then absorbs {2}, which would
   // otherwise have joined cluster 1.
-  const mining::MiSearch s = search_with({{{1}, {10}}, {{1, 2}, {20}}, {{2}, {30}}}, 1.0);
-  const std::vector<ResultCluster> clusters = pairmerge::cluster_results(s);
+  const pairmerge::MergeContext s = search_with({{{1}, {10}}, {{1, 2}, {20}}, {{2}, {30}}}, 1.0);
+  const std::vector<ResultCluster> clusters = clusters_of(s);
   EXPECT_EQ(merged_flags(clusters), (std::vector<bool>{false, true, true}));
   EXPECT_EQ(clusters[0].y_members, (MemberList{10, 20, 30}));
 }
@@ -158,9 +163,9 @@ TEST(ResultClustering, LaterClustersMeetTheGrownLists) {
 TEST(ResultClustering, AMergeInTheYPassEnablesTheNextSweep) {
   // Sweep 1: no X overlap is enough; the Y pass merges cluster 1 into cluster 0, whose X
   // members become {1, 2, 3, 4}. Sweep 2: cluster 2's X members {1, 3} now lie inside.
-  const mining::MiSearch s =
+  const pairmerge::MergeContext s =
       search_with({{{1, 2}, {20}}, {{3, 4}, {20}}, {{1, 3}, {30}}}, 1.0);
-  const std::vector<ResultCluster> clusters = pairmerge::cluster_results(s);
+  const std::vector<ResultCluster> clusters = clusters_of(s);
   EXPECT_EQ(merged_flags(clusters), (std::vector<bool>{false, true, true}));
   EXPECT_EQ(clusters[0].x_members, (MemberList{1, 2, 3, 4}));
   EXPECT_EQ(clusters[0].y_members, (MemberList{20, 30}));
@@ -170,10 +175,8 @@ TEST(ResultClustering, UnsortedListsAreCountedByTheWalk) {
   // {9, 3} and {3, 9} share both numbers, but the walk counts 1: under threshold 1 the
   // smaller size 2 asks for 2, so they stay apart; under 0.5 they merge.
   const std::vector<Bounds> bounds{{{9, 3}, {1}}, {{3, 9}, {2}}};
-  EXPECT_EQ(merged_flags(pairmerge::cluster_results(search_with(bounds, 1.0))),
-            (std::vector<bool>{false, false}));
-  EXPECT_EQ(merged_flags(pairmerge::cluster_results(search_with(bounds, 0.5))),
-            (std::vector<bool>{false, true}));
+  EXPECT_EQ(merged_flags(clusters_of(search_with(bounds, 1.0))), (std::vector<bool>{false, false}));
+  EXPECT_EQ(merged_flags(clusters_of(search_with(bounds, 0.5))), (std::vector<bool>{false, true}));
 }
 
 TEST(ResultClustering, ListsGrowBeyondTenThousandMembers) {
@@ -185,7 +188,7 @@ TEST(ResultClustering, ListsGrowBeyondTenThousandMembers) {
   }
   a.x_low = {1};
   b.x_low = {1};
-  const std::vector<ResultCluster> clusters = pairmerge::cluster_results(search_with({a, b}, 1.0));
+  const std::vector<ResultCluster> clusters = clusters_of(search_with({a, b}, 1.0));
   EXPECT_TRUE(clusters[1].merged_away);
   ASSERT_EQ(clusters[0].y_members.size(), 12000u);
   EXPECT_EQ(clusters[0].y_members.front(), 0);

@@ -57,5 +57,8 @@ TEST(SiftResult, MeasuresFromRowCounts) {
     EXPECT_FALSE(std::signbit(m.current_entropy));
     EXPECT_EQ(m.current_ratio, c.ratio);
     EXPECT_EQ(m.current_mi, c.mi);
+    EXPECT_EQ(m.current_joint_weight, c.joint);
+    EXPECT_EQ(m.current_x_weight, c.x);
+    EXPECT_EQ(m.current_y_weight, c.y);
   }
 }

@@ -2,19 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <sstream>
+
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
 
 namespace {
 
-mining::MiSearch read(const std::string& content) {
+pairmerge::MergeContext read(const std::string& content) {
   TempDir dir;
   const std::string path = dir.write("data.txt", content);
-  mining::MiSearch s(path, "out", {}, {}, 1, "0");
-  pairmerge::read_table(s);
+  pairmerge::MergeContext s(path, "out", {}, 1, "0");
+  pairmerge::read_table(s.problem);
   return s;
 }
 
@@ -22,9 +25,9 @@ mining::MiSearch read(const std::string& content) {
 std::string error_of(const std::string& content) {
   TempDir dir;
   const std::string path = dir.write("data.txt", content);
-  mining::MiSearch s(path, "out", {}, {}, 1, "0");
+  pairmerge::MergeContext s(path, "out", {}, 1, "0");
   try {
-    pairmerge::read_table(s);
+    pairmerge::read_table(s.problem);
   } catch (const mining::InputError& e) {
     std::string message = e.what();
     const std::string::size_type at = message.find(path);
@@ -37,13 +40,13 @@ std::string error_of(const std::string& content) {
 }  // namespace
 
 TEST(TableReader, ReadsTheExampleTable) {
-  const mining::MiSearch s = read("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n");
-  EXPECT_EQ(s.table.row_count, 2);
-  EXPECT_EQ(s.table.attribute_count, 3);
-  EXPECT_EQ(s.table.rows[0], (std::vector<double>{0.5, 1, 17.25}));
-  EXPECT_EQ(s.table.rows[1], (std::vector<double>{0.75, 0, 2}));
-  EXPECT_EQ(s.table.weights, (std::vector<int>{3, 1}));
-  EXPECT_EQ(s.table.total_weight, 4);
+  const pairmerge::MergeContext s = read("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n");
+  EXPECT_EQ(s.problem.table.row_count, 2);
+  EXPECT_EQ(s.problem.table.attribute_count, 3);
+  EXPECT_EQ(s.problem.table.rows[0], (std::vector<double>{0.5, 1, 17.25}));
+  EXPECT_EQ(s.problem.table.rows[1], (std::vector<double>{0.75, 0, 2}));
+  EXPECT_EQ(s.problem.table.weights, (std::vector<int>{3, 1}));
+  EXPECT_EQ(s.problem.table.total_weight, 4);
 }
 
 TEST(TableReader, LenientTokenising) {
@@ -62,21 +65,21 @@ TEST(TableReader, LenientTokenising) {
       {"a 1e1 -2 7\r", {0, 10, -2}, 7},   // text converts to 0, a carriage return is ignored
   };
   for (const Case& c : cases) {
-    const mining::MiSearch s = read(std::string("2\n3\n") + c.line + "\n9 9 9 1\n");
-    EXPECT_EQ(s.table.rows[0], c.values) << c.line;
-    EXPECT_EQ(s.table.weights[0], c.weight) << c.line;
+    const pairmerge::MergeContext s = read(std::string("2\n3\n") + c.line + "\n9 9 9 1\n");
+    EXPECT_EQ(s.problem.table.rows[0], c.values) << c.line;
+    EXPECT_EQ(s.problem.table.weights[0], c.weight) << c.line;
   }
 }
 
 TEST(TableReader, LineEndsAndEmptyRows) {
-  EXPECT_EQ(read("1\n2\n1 2 5").table.weights, (std::vector<int>{5}));
-  EXPECT_EQ(read("1\n2\n1 2 5\n").table.row_count, 1);
-  const mining::MiSearch s = read("3\n2\n1 2 5\n\n3 4 1\n");
-  EXPECT_EQ(s.table.rows[1], (std::vector<double>{0, 0}));
-  EXPECT_EQ(s.table.weights[1], 0);
-  EXPECT_EQ(s.table.total_weight, 6);
+  EXPECT_EQ(read("1\n2\n1 2 5").problem.table.weights, (std::vector<int>{5}));
+  EXPECT_EQ(read("1\n2\n1 2 5\n").problem.table.row_count, 1);
+  const pairmerge::MergeContext s = read("3\n2\n1 2 5\n\n3 4 1\n");
+  EXPECT_EQ(s.problem.table.rows[1], (std::vector<double>{0, 0}));
+  EXPECT_EQ(s.problem.table.weights[1], 0);
+  EXPECT_EQ(s.problem.table.total_weight, 6);
   // Blank surplus lines are ignored.
-  EXPECT_EQ(read("1\n2\n1 2 5\n\n  \n").table.row_count, 1);
+  EXPECT_EQ(read("1\n2\n1 2 5\n\n  \n").problem.table.row_count, 1);
 }
 
 TEST(TableReader, RejectsMalformedTables) {
@@ -105,7 +108,7 @@ TEST(TableReader, RejectsMalformedTables) {
 TEST(TableReader, TotalWeightIsSummedIn64Bits) {
   std::string content = "3\n1\n";
   for (int i = 0; i < 3; ++i) content += "1 2000000000\n";
-  EXPECT_EQ(read(content).table.total_weight, 6000000000LL);
+  EXPECT_EQ(read(content).problem.table.total_weight, 6000000000LL);
   EXPECT_NO_THROW(pairmerge::check_total_weight((1LL << 53) - 1, "data.txt"));
   try {
     pairmerge::check_total_weight(1LL << 53, "data.txt");
@@ -117,11 +120,80 @@ TEST(TableReader, TotalWeightIsSummedIn64Bits) {
 }
 
 TEST(TableReader, MissingFile) {
-  mining::MiSearch s("/nonexistent/dir/data.txt", "out", {}, {}, 1, "0");
-  EXPECT_THROW(pairmerge::read_table(s), mining::InputError);
+  pairmerge::MergeContext s("/nonexistent/dir/data.txt", "out", {}, 1, "0");
+  EXPECT_THROW(pairmerge::read_table(s.problem), mining::InputError);
   try {
-    pairmerge::read_table(s);
+    pairmerge::read_table(s.problem);
   } catch (const mining::InputError& e) {
     EXPECT_STREQ(e.what(), "Input file cannot be opened ");
   }
+}
+
+namespace {
+
+// Reads content from a buffer with the given memory available (0: unknown).
+mining::Table parse(const std::string& content, std::int64_t available = 0) {
+  std::istringstream in(content);
+  mining::Table table;
+  pairmerge::parse_table(in, "data.txt", static_cast<std::int64_t>(content.size()), available,
+                         table);
+  return table;
+}
+
+std::string parse_error(const std::string& content, std::int64_t available = 0) {
+  try {
+    parse(content, available);
+  } catch (const mining::InputError& e) {
+    return e.what();
+  }
+  return "no error";
+}
+
+}  // namespace
+
+TEST(TableReader, WindowsLineEndsReadAsUnixOnes) {
+  const std::string unix_text = "3\n2\n1 2 1\n1  2\n-3 \n\n";
+  std::string windows_text;
+  for (char c : unix_text) windows_text += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const mining::Table a = parse(unix_text);
+  const mining::Table b = parse(windows_text);
+  EXPECT_EQ(a.rows, b.rows);
+  EXPECT_EQ(a.weights, b.weights);
+  EXPECT_EQ(b.weights, (std::vector<int>{1, 2, 0}));
+}
+
+TEST(TableReader, NegativeZeroIsReadAsZero) {
+  const mining::Table t = parse("2\n2\n-0 -0.0 1\n0 -0e5 1\n");
+  for (const std::vector<double>& row : t.rows) {
+    for (double v : row) EXPECT_FALSE(std::signbit(v));
+  }
+}
+
+TEST(TableReader, AFolderIsNoInputFile) {
+  TempDir dir;
+  pairmerge::MergeProblem problem;
+  problem.input_file = dir.path().string();
+  try {
+    pairmerge::read_table(problem);
+    ADD_FAILURE() << "no error";
+  } catch (const mining::InputError& e) {
+    EXPECT_STREQ(e.what(), "Input file cannot be opened ");
+  }
+}
+
+TEST(TableReader, MemoryNeedIsCheckedBeforeRowsAreStored) {
+  // Ten rows of one hundred million attributes each: stopped on the header, naming the
+  // product and the figure.
+  std::string huge = "10\n100000000\n";
+  for (int r = 0; r < 10; ++r) huge += "1\n";
+  const std::string message = parse_error(huge, std::int64_t{4} << 30);
+  EXPECT_EQ(message.substr(0, 51), "data.txt: 10 rows x 100000000 attributes would need");
+  EXPECT_NE(message.find("MiB of memory, more than is available"), std::string::npos);
+  EXPECT_NE(parse_error("0\n100000000\n", std::int64_t{1} << 30).find("the attribute count"),
+            std::string::npos);
+  // A header announcing more rows than the bytes behind it can hold is judged by those bytes:
+  // the error is the missing rows, not memory.
+  EXPECT_EQ(parse_error("1000000000\n1\n1 1\n", std::int64_t{1} << 30),
+            "data.txt: the header announces 1000000000 rows but the file holds 1");
+  EXPECT_EQ(parse("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n", std::int64_t{1} << 20).total_weight, 4);
 }

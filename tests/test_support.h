@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairmerge/merge_context.h"
 
 namespace testing_support {
 
@@ -61,19 +61,28 @@ inline std::string read_file(const std::string& path) {
 }
 
 // A pairmerge context whose table holds the given rows (one weight per row).
-inline mining::MiSearch dense_search(const std::vector<std::vector<double>>& rows,
-                                     const std::vector<int>& weights,
-                                     const std::vector<int>& right,
-                                     const std::vector<int>& categorical = {},
-                                     int number_of_result = 10) {
-  mining::MiSearch s("in.txt", "out.txt", right, categorical, number_of_result, "0.5");
-  s.table.row_count = static_cast<int>(rows.size());
-  s.table.attribute_count = rows.empty() ? 0 : static_cast<int>(rows[0].size());
-  s.table.rows = rows;
-  s.table.weights = weights;
-  s.table.total_weight = 0;
-  for (int w : weights) s.table.total_weight += w;
+inline pairmerge::MergeContext dense_search(const std::vector<std::vector<double>>& rows,
+                                            const std::vector<int>& weights,
+                                            const std::vector<int>& right,
+                                            const std::vector<int>& categorical = {},
+                                            int number_of_result = 10) {
+  pairmerge::MergeContext s("in.txt", "out.txt", right, number_of_result, "0.5");
+  mining::Table& t = s.problem.table;
+  t.row_count = static_cast<int>(rows.size());
+  t.attribute_count = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  t.rows = rows;
+  t.weights = weights;
+  t.total_weight = 0;
+  for (int w : weights) t.total_weight += w;
+  s.problem.attributes.categorical_attributes = categorical;
+  s.problem.attributes.categorical_count = static_cast<int>(categorical.size());
   return s;
+}
+
+// Makes x and y the worker's pair (attribute numbers in set order).
+inline void set_pair(pairmerge::MergeContext& s, const std::vector<int>& x,
+                     const std::vector<int>& y) {
+  s.worker.pair.assign(x, static_cast<int>(x.size()), y, static_cast<int>(y.size()));
 }
 
 }  // namespace testing_support

@@ -122,3 +122,30 @@ TEST(TransactionReader, NulByteBelongsToItsToken) {
   EXPECT_EQ(s.table.attribute_count, 13);
   EXPECT_EQ(s.table.rows, (std::vector<std::vector<double>>{{2, 3, 12}, {2, 0, 4}}));
 }
+
+namespace {
+
+mining::Table parse(const std::string& content) {
+  std::istringstream in(content);
+  mining::Table table;
+  pairsift::parse_transactions(in, "data.txt", table);
+  return table;
+}
+
+}  // namespace
+
+TEST(TransactionReader, TenDigitTokensAreCheckedNotWrapped) {
+  EXPECT_EQ(parse("0 1234567890\n").attribute_count, 1234567891);
+  EXPECT_EQ(parse("0000000000012\n").attribute_count, 13);
+  for (const char* content : {"0 2147483648\n", "9999999999\n", "0 2147483647\n"}) {
+    EXPECT_THROW(parse(content), mining::InputError) << content;
+  }
+}
+
+TEST(TransactionReader, WindowsLineEndsReadAsUnixOnes) {
+  // A blank before the carriage return, or an empty line, would otherwise list attribute 0.
+  const mining::Table unix_rows = parse("3 5\n\n1 2 \n7\n");
+  const mining::Table windows_rows = parse("3 5\r\n\r\n1 2 \r\n7\r\n");
+  EXPECT_EQ(windows_rows.rows, unix_rows.rows);
+  EXPECT_EQ(windows_rows.rows[1], (std::vector<double>{0}));
+}

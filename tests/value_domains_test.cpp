@@ -4,12 +4,29 @@
 
 #include <cmath>
 
-#include "engine/mi_search.h"
-#include "test_support.h"
-
-using testing_support::dense_search;
+#include "engine/table.h"
 
 namespace {
+
+// A dense table of the given rows (weight 1 each), its partition and its value domains.
+struct Domains {
+  mining::Table table;
+  mining::AttributePartition attributes;
+  mining::ValueDomains domains;
+};
+
+Domains dense_table(const std::vector<std::vector<double>>& rows,
+                    const std::vector<int>& categorical = {}) {
+  Domains s;
+  s.table.row_count = static_cast<int>(rows.size());
+  s.table.attribute_count = rows.empty() ? 0 : static_cast<int>(rows[0].size());
+  s.table.rows = rows;
+  s.table.weights.assign(rows.size(), 1);
+  s.table.total_weight = static_cast<long long>(rows.size());
+  s.attributes.categorical_attributes = categorical;
+  s.attributes.categorical_count = static_cast<int>(categorical.size());
+  return s;
+}
 
 std::vector<int> gap_indices(const std::vector<mining::GapRecord>& gaps) {
   std::vector<int> indices;
@@ -20,10 +37,10 @@ std::vector<int> gap_indices(const std::vector<mining::GapRecord>& gaps) {
 }  // namespace
 
 TEST(ValueDomains, DenseColumnGivesGroupsNormalisedValuesAndGaps) {
-  mining::MiSearch s = dense_search({{3}, {1}, {3}, {2}}, {1, 1, 1, 1}, {});
-  mining::build_value_domains(s);
-  mining::normalise_domains(s);
-  mining::order_gaps(s);
+  Domains s = dense_table({{3}, {1}, {3}, {2}});
+  mining::build_value_domains(s.table, s.domains);
+  mining::normalise_domains(s.domains);
+  mining::order_gaps(s.attributes, s.domains);
   const auto& d = s.domains;
   EXPECT_EQ(d.distinct_count[0], 3);
   EXPECT_EQ(d.distinct_values[0], (std::vector<double>{1, 2, 3}));
@@ -41,10 +58,10 @@ TEST(ValueDomains, DenseColumnGivesGroupsNormalisedValuesAndGaps) {
 }
 
 TEST(ValueDomains, EqualGapsTakeTheQuicksortOrder) {
-  mining::MiSearch s = dense_search({{4}, {0}, {2}, {1}, {3}}, {1, 1, 1, 1, 1}, {});
-  mining::build_value_domains(s);
-  mining::normalise_domains(s);
-  mining::order_gaps(s);
+  Domains s = dense_table({{4}, {0}, {2}, {1}, {3}});
+  mining::build_value_domains(s.table, s.domains);
+  mining::normalise_domains(s.domains);
+  mining::order_gaps(s.attributes, s.domains);
   EXPECT_EQ(s.domains.normalised_values[0], (std::vector<double>{0, 0.25, 0.5, 0.75, 1}));
   EXPECT_EQ(gap_indices(s.domains.gap_order[0]), (std::vector<int>{1, 2, 0, 3}));
 }
@@ -58,11 +75,10 @@ TEST(ValueDomains, QuicksortOrdersMixedGaps) {
 }
 
 TEST(ValueDomains, ConstantColumnAndCategoricalAttributes) {
-  mining::MiSearch s = dense_search({{7, 1, 5, 1}, {7, 2, 6, 2}, {7, 3, 7, 3}}, {1, 1, 1}, {},
-                                    {0, 1, 2});
-  mining::build_value_domains(s);
-  mining::normalise_domains(s);
-  mining::order_gaps(s);
+  Domains s = dense_table({{7, 1, 5, 1}, {7, 2, 6, 2}, {7, 3, 7, 3}}, {0, 1, 2});
+  mining::build_value_domains(s.table, s.domains);
+  mining::normalise_domains(s.domains);
+  mining::order_gaps(s.attributes, s.domains);
   const auto& d = s.domains;
   EXPECT_EQ(d.distinct_count[0], 1);
   EXPECT_EQ(d.value_groups[0][0].rows, (std::vector<int>{0, 1, 2}));
@@ -78,8 +94,8 @@ TEST(ValueDomains, GroupsPartitionTheRows) {
     seed = seed * 1103515245u + 12345u;
     rows.push_back({static_cast<double>((seed >> 16) % 13), static_cast<double>(r % 7) * 0.5});
   }
-  mining::MiSearch s = dense_search(rows, std::vector<int>(200, 1), {});
-  mining::build_value_domains(s);
+  Domains s = dense_table(rows);
+  mining::build_value_domains(s.table, s.domains);
   for (int a = 0; a < 2; ++a) {
     std::vector<int> seen(200, 0);
     const auto& values = s.domains.distinct_values[a];
@@ -99,12 +115,11 @@ TEST(ValueDomains, GroupsPartitionTheRows) {
 }
 
 TEST(ValueDomains, TransactionFormListsPresentRowsAndCountsAbsentOnes) {
-  mining::SiftSettings settings;
-  mining::MiSearch s(settings);
+  Domains s;
   s.table.row_count = 3;
   s.table.attribute_count = 6;
   s.table.rows = {{2, 2, 5}, {0}, {1, 5}};
-  mining::build_transaction_domains(s);
+  mining::build_transaction_domains(s.table, s.domains);
   const auto& d = s.domains;
   EXPECT_EQ(d.distinct_values[5], (std::vector<double>{0.0, 1.0}));
   EXPECT_EQ(d.value_groups[5][1].rows, (std::vector<int>{0, 2}));

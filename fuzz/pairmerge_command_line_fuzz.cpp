@@ -1,0 +1,29 @@
+// Fuzz target: pairmerge's command line, through the option layer and the positional parser.
+#include <cstddef>
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "engine/command_options.h"
+#include "fuzz/command_line_words.h"
+#include "pairmerge/arguments.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const auto words = fuzzing::command_line_words(data, size);
+  const auto argv = fuzzing::argument_vector(words);
+  const mining::CommandOptions options = mining::parse_command_options(
+      static_cast<int>(argv.size()), argv.data(), pairmerge::kOptions);
+  std::string error = options.error;
+  if (error.empty()) mining::thread_count(options, error);
+  const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
+      static_cast<int>(options.positional.size()), options.positional.data());
+  if (!parsed.show_usage && parsed.error.empty()) {
+    // Accepted lines keep their promises: counts not negative, capacity at least 1.
+    if (parsed.arguments.number_of_result < 1 || parsed.arguments.categorical_count < 0) {
+      __builtin_trap();
+    }
+  }
+  std::ostringstream usage;
+  pairmerge::write_usage(usage);
+  return 0;
+}

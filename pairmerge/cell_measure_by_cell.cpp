@@ -1,0 +1,200 @@
+// Cell-by-cell measurement: prefix-cell weights by refinement, terms once per cell.
+#include "pairmerge/cell_measure_by_cell.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "pairmerge/cell_measure.h"
+#include "pairmerge/cell_offer.h"
+#include "pairmerge/merge_context.h"
+
+namespace pairmerge {
+
+namespace {
+
+// Console text collected before it is handed to the stream.
+constexpr std::size_t kConsoleChunk = 1 << 16;
+
+// Lists the intervals of attribute a in value order: consecutive values that share one row
+// list form one interval.
+void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int a, CellTally& t,
+                    int position) {
+  const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
+  const std::vector<double>& values = problem.domains.distinct_values[a];
+  std::vector<int>& of_value = t.interval_of_value[position];
+  std::vector<const std::vector<int>*>& lists = t.interval_list[position];
+  std::vector<double>& low = t.interval_low[position];
+  std::vector<double>& high = t.interval_high[position];
+  const int n = problem.domains.distinct_count[a];
+  of_value.assign(n, 0);
+  lists.clear();
+  low.clear();
+  high.clear();
+  for (int v = 0; v < n; ++v) {
+    const std::vector<int>* list = entries[v].rows.get();
+    if (lists.empty() || lists.back() != list) {
+      lists.push_back(list);
+      low.push_back(values[v]);
+      high.push_back(values[v]);
+    } else {
+      high.back() = values[v];
+    }
+    of_value[v] = static_cast<int>(lists.size()) - 1;
+  }
+}
+
+// Splits every cell of the parent level by the intervals of one attribute. All rows of one
+// interval are visited together, so a parent cell meets each interval in one run.
+void refine(CellTally& t, const mining::Table& table, int parent, int child, int position) {
+  const std::vector<int>& parent_of = t.cell_of_row[parent];
+  std::vector<int>& child_of_row = t.cell_of_row[child];
+  child_of_row.resize(parent_of.size());
+  const int parents = t.cell_count[parent];
+  t.last_interval.assign(parents, -1);
+  t.child_of.resize(parents);
+  int children = 0;
+  const std::vector<const std::vector<int>*>& lists = t.interval_list[position];
+  for (int interval = 0; interval < static_cast<int>(lists.size()); ++interval) {
+    for (int r : *lists[interval]) {
+      const int p = parent_of[r];
+      if (t.last_interval[p] != interval) {
+        t.last_interval[p] = interval;
+        t.child_of[p] = children++;
+      }
+      child_of_row[r] = t.child_of[p];
+    }
+  }
+  t.cell_count[child] = children;
+  std::vector<long long>& weight = t.cell_weight[child];
+  weight.assign(children, 0);
+  const std::vector<int>& w = table.weights;
+  for (std::size_t r = 0; r < child_of_row.size(); ++r) weight[child_of_row[r]] += w[r];
+}
+
+// Fills one side of the candidate for row r; false when the side reaches kExcludedValue.
+bool fill_side(const MergeProblem& problem, const CellTally& t, int r,
+               const std::vector<int>& saved, int first_position, std::vector<int>& attrs,
+               std::vector<double>& low, std::vector<double>& high) {
+  for (int i = 1; i <= saved[0]; ++i) {
+    const int a = saved[i];
+    const int position = first_position + i - 1;
+    const int interval = t.interval_of_value[position][problem.domains.row_value[a][r]];
+    const double v = problem.table.rows[r][a];
+    const double lo = std::min(v, t.interval_low[position][interval]);
+    const double hi = std::max(v, t.interval_high[position][interval]);
+    if (hi == mining::kExcludedValue) return false;
+    attrs[i - 1] = a;
+    low[i - 1] = lo;
+    high[i - 1] = hi;
+  }
+  return true;
+}
+
+// The offer of row r's cell, with the same effect on the list as offer_result.
+void offer_row(const MergeProblem& problem, const MergeWorker& worker, mining::ResultList& list,
+               int r) {
+  const CellTally& t = worker.tally;
+  mining::ResultRecord& c = list.candidate;
+  c.x_size = 0;
+  c.y_size = 0;
+  if (!list.admits(worker.measures.current_mi)) return;
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
+  if (!fill_side(problem, t, r, saved_x, 0, c.x_attrs, c.x_low, c.x_high)) return;
+  c.x_size = saved_x[0];
+  if (!fill_side(problem, t, r, saved_y, saved_x[0], c.y_attrs, c.y_low, c.y_high)) return;
+  c.y_size = saved_y[0];
+  if (reoffer_stored_twin(list, worker.measures)) return;
+  list.offer_candidate(worker.measures);
+}
+
+}  // namespace
+
+void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink) {
+  CellTally& t = worker.tally;
+  const mining::Table& table = problem.table;
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
+  const int m = saved_x[0];
+  const int k = saved_y[0];
+  const int n = table.row_count;
+  const int positions = m + k;
+  const int levels = (m + 1) * (k + 1);
+  const auto level = [k](int i, int j) { return i * (k + 1) + j; };
+
+  t.interval_of_value.resize(positions);
+  t.interval_list.resize(positions);
+  t.interval_low.resize(positions);
+  t.interval_high.resize(positions);
+  for (int i = 0; i < m; ++i) list_intervals(problem, worker, saved_x[i + 1], t, i);
+  for (int j = 0; j < k; ++j) list_intervals(problem, worker, saved_y[j + 1], t, m + j);
+
+  t.cell_of_row.resize(levels);
+  t.cell_weight.resize(levels);
+  t.cell_count.assign(levels, 0);
+  t.cell_of_row[0].assign(n, 0);
+  t.cell_count[0] = 1;
+  t.cell_weight[0].assign(1, table.total_weight);
+  for (int i = 1; i <= m; ++i) refine(t, table, level(i - 1, 0), level(i, 0), i - 1);
+  for (int i = 0; i <= m; ++i) {
+    for (int j = 1; j <= k; ++j) refine(t, table, level(i, j - 1), level(i, j), m + j - 1);
+  }
+
+  // One row of every full cell, the first in row order.
+  const int full = level(m, k);
+  const std::vector<int>& full_of_row = t.cell_of_row[full];
+  const int cells = t.cell_count[full];
+  t.representative.assign(cells, -1);
+  for (int r = 0; r < n; ++r) {
+    if (t.representative[full_of_row[r]] < 0) t.representative[full_of_row[r]] = r;
+  }
+
+  // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
+  // length in increasing Y length, then those sums from the longest X prefix back.
+  const double total = static_cast<double>(table.total_weight);
+  t.cell_measures.resize(cells);
+  for (int c = 0; c < cells; ++c) {
+    const int r = t.representative[c];
+    const auto weight = [&t, &level, r](int i, int j) {
+      const int l = level(i, j);
+      return static_cast<double>(t.cell_weight[l][t.cell_of_row[l][r]]);
+    };
+    const auto p = [&weight, total](int i, int j) { return weight(i, j) / total; };
+    double mi = 0.0;
+    for (int a = m; a >= 1; --a) {
+      double sum = 0.0;
+      for (int b = 1; b <= k; ++b) {
+        const double term = (a == 1 && b == 1) ? first_chain_term(p(1, 1), p(1, 0), p(0, 1))
+                                               : conditional_chain_term(p(a, b), p(a - 1, b - 1),
+                                                                        p(a, b - 1), p(a - 1, b));
+        sum = term + sum;
+      }
+      mi = a == m ? sum : mi + sum;
+    }
+    mining::Measures& measures = t.cell_measures[c];
+    measures.current_mi = mi;
+    set_cell_measures(measures, weight(m, k), weight(m, 0), weight(0, k), total);
+  }
+
+  const std::string markers = row_markers(m, k);
+  std::string& text = t.console_text;
+  text.clear();
+  for (int r = 0; r < n; ++r) {
+    if (r % kRowMarkStep == 0) {
+      text += "row:";
+      text += std::to_string(r);
+      text += '\t';
+    }
+    text += markers;
+    if (text.size() >= kConsoleChunk) {
+      *sink.console << text;
+      text.clear();
+    }
+    worker.measures = t.cell_measures[full_of_row[r]];
+    offer_row(problem, worker, sink.result_list, r);
+  }
+  *sink.console << text;
+  text.clear();
+}
+
+}  // namespace pairmerge

@@ -1,0 +1,47 @@
+// The cell-by-cell measurement of a pair: rows of one cell share every chain term, so each
+// distinct cell's terms are computed once per pair from weights counted in one pass per
+// prefix. Writes the same text and makes the same offers as the plain strategy.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/result_list.h"
+
+namespace pairmerge {
+
+struct MergeProblem;
+struct MergeSink;
+struct MergeWorker;
+
+// Work space of measure_rows_by_cell, kept between pairs so its arrays are reused.
+struct CellTally {
+  // Prefix cell (i, j): the rows agreeing on the intervals of the first i X attributes and
+  // the first j Y attributes. Level i * (k + 1) + j holds each row's prefix-cell number and
+  // each prefix cell's weight.
+  std::vector<std::vector<int>> cell_of_row;
+  std::vector<std::vector<long long>> cell_weight;
+  std::vector<int> cell_count;
+  // Per attribute position of the pair (X first, then Y): the interval of each distinct
+  // value, and each interval's row list, lowest and highest value.
+  std::vector<std::vector<int>> interval_of_value;
+  std::vector<std::vector<const std::vector<int>*>> interval_list;
+  std::vector<std::vector<double>> interval_low;
+  std::vector<std::vector<double>> interval_high;
+  // Scratch of a refinement, indexed by parent cell.
+  std::vector<int> last_interval;
+  std::vector<int> child_of;
+  // Per full cell: one of its rows, and its measures.
+  std::vector<int> representative;
+  std::vector<mining::Measures> cell_measures;
+  std::string console_text;
+};
+
+// measure_rows, cell by cell: for the worker's pair on its built interval row lists, writes
+// the "row:" marks and the markers of every row to the sink's console and offers every row's
+// cell in row order to the sink's list, working in the worker's tally. Leaves the last row's
+// measures in the worker's measures; the row-by-row work fields (gathered lists, prefixes,
+// current_group) are not used.
+void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink);
+
+}  // namespace pairmerge

@@ -1,0 +1,104 @@
+// The pairmerge form of offering a cell, and the shortcut for a cell offered again.
+#include "pairmerge/cell_offer.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#include "pairmerge/merge_context.h"
+
+namespace pairmerge {
+
+namespace {
+
+// Fills one side of the candidate for row r; false when the side reaches kExcludedValue.
+bool fill_side(const MergeProblem& problem, const MergeWorker& worker, int r,
+               const std::vector<int>& saved, std::vector<int>& attrs, std::vector<double>& low,
+               std::vector<double>& high) {
+  for (int i = 1; i <= saved[0]; ++i) {
+    const int a = saved[i];
+    const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
+    const std::vector<int>* list = entries[worker.cell.current_group[a]].rows.get();
+    const mining::ValueDomains& d = problem.domains;
+    double lo = problem.table.rows[r][a];
+    double hi = lo;
+    for (int j = 0; j < d.distinct_count[a]; ++j) {
+      if (entries[j].rows.get() != list) continue;
+      lo = std::min(lo, d.distinct_values[a][j]);
+      hi = std::max(hi, d.distinct_values[a][j]);
+    }
+    if (hi == mining::kExcludedValue) return false;
+    attrs[i - 1] = a;
+    low[i - 1] = lo;
+    high[i - 1] = hi;
+  }
+  return true;
+}
+
+bool same_bits(double a, double b) {
+  return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool same_side(int size, const std::vector<int>& attrs_a, const std::vector<double>& low_a,
+               const std::vector<double>& high_a, const std::vector<int>& attrs_b,
+               const std::vector<double>& low_b, const std::vector<double>& high_b) {
+  for (int i = 0; i < size; ++i) {
+    if (attrs_a[i] != attrs_b[i] || !same_bits(low_a[i], low_b[i]) ||
+        !same_bits(high_a[i], high_b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool is_twin(const mining::ResultRecord& e, const mining::ResultRecord& c,
+             const mining::Measures& m) {
+  return e.x_size == c.x_size && e.y_size == c.y_size && same_bits(e.mi, m.current_mi) &&
+         same_bits(e.ratio, m.current_ratio) && same_bits(e.entropy, m.current_entropy) &&
+         same_bits(e.recall, m.current_recall) && same_bits(e.opp_recall, m.current_opp_recall) &&
+         same_bits(e.allconf, m.current_allconf) && same_bits(e.p, m.current_p) &&
+         same_bits(e.joint_weight, m.current_joint_weight) &&
+         same_bits(e.x_weight, m.current_x_weight) && same_bits(e.y_weight, m.current_y_weight) &&
+         same_side(c.x_size, e.x_attrs, e.x_low, e.x_high, c.x_attrs, c.x_low, c.x_high) &&
+         same_side(c.y_size, e.y_attrs, e.y_low, e.y_high, c.y_attrs, c.y_low, c.y_high);
+}
+
+}  // namespace
+
+void offer_result(const MergeProblem& problem, const MergeWorker& worker, mining::ResultList& list,
+                  int r) {
+  mining::ResultRecord& c = list.candidate;
+  c.x_size = 0;
+  c.y_size = 0;
+  if (!list.admits(worker.measures.current_mi)) return;
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
+  if (!fill_side(problem, worker, r, saved_x, c.x_attrs, c.x_low, c.x_high)) return;
+  c.x_size = saved_x[0];
+  if (!fill_side(problem, worker, r, saved_y, c.y_attrs, c.y_low, c.y_high)) return;
+  c.y_size = saved_y[0];
+  list.offer_candidate(worker.measures);
+}
+
+bool reoffer_stored_twin(mining::ResultList& list, const mining::Measures& m) {
+  const double mi = m.current_mi;
+  std::vector<mining::ResultRecord>& results = list.results;
+  // The list is ordered by non-increasing mi: [first, end) holds the entries of equal mi.
+  const auto begin = results.begin();
+  const auto stored_end = begin + list.result_count;
+  const auto first = std::partition_point(
+      begin, stored_end, [mi](const mining::ResultRecord& e) { return e.mi > mi; });
+  const auto end = std::partition_point(first, stored_end,
+                                        [mi](const mining::ResultRecord& e) { return e.mi >= mi; });
+  for (auto it = first; it != end; ++it) {
+    if (!is_twin(*it, list.candidate, m)) continue;
+    // Move the twin behind the other entries of its mi, copying contents as the list does.
+    for (auto next = it + 1; next != end; ++next) (next - 1)->copy_from(*next);
+    (end - 1)->copy_from(list.candidate);
+    (end - 1)->set_measures(m);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace pairmerge

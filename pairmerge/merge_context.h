@@ -1,0 +1,104 @@
+// The search context of pairmerge in three parts: the problem (read-only once set up), the
+// evaluation state of one worker, and the ordered sink of results, console text and reports.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "engine/error_reporter.h"
+#include "engine/result_list.h"
+#include "engine/table.h"
+#include "engine/value_domains.h"
+#include "pairmerge/balance_record.h"
+#include "pairmerge/cell_measure_by_cell.h"
+#include "pairmerge/cell_work.h"
+#include "pairmerge/interval_score_cache.h"
+#include "pairmerge/interval_state.h"
+
+namespace mining {
+class ProgressMeter;
+}
+
+namespace pairmerge {
+
+// What every evaluation reads and none writes once the set-up is done.
+struct MergeProblem {
+  std::string input_file;
+  std::string output_file;
+  mining::Table table;
+  mining::AttributePartition attributes;
+  mining::ValueDomains domains;
+  double merging_threshold = 0.0;
+  int start_left_index = 0;  // first left attribute the search starts from
+  // The class-label file the clusters are rated against; empty uses the file named from
+  // input_file (class_file_name).
+  std::string class_file;
+};
+
+// The pair being evaluated: counted attribute lists, entry 0 the size, the numbers follow.
+struct EvaluatedPair {
+  std::vector<int> x;
+  std::vector<int> y;
+
+  // Takes the first x_size entries of x_set and the first y_size of y_set.
+  void assign(const std::vector<int>& x_set, int x_size, const std::vector<int>& y_set, int y_size);
+};
+
+// The evaluation state of one worker: everything a pair's balancing, interval row lists and
+// cell tally write, reused from one pair to the next.
+struct MergeWorker {
+  IntervalState intervals;
+  EvaluatedPair pair;
+  CellWork cell;
+  mining::Measures measures;
+  IntervalScoreCache score_cache;
+  BalanceRecord balance;
+  CellTally tally;
+
+  // Sizes the interval state, the pair and the row-by-row work fields for the problem's
+  // partition and value domains.
+  void allocate(const MergeProblem& problem);
+};
+
+// What is committed in the order of the search: offers to the result list, console text,
+// the progress count and the report rewrites.
+struct MergeSink {
+  mining::ResultList result_list;
+  double report_threshold = 0.0;
+  int pair_counter = 0;
+  // Where console text and error lines go; tests point them at string streams.
+  std::ostream* console;
+  std::ostream* errors;
+  // Counts the pairs evaluated for the progress line; null when no line is drawn.
+  mining::ProgressMeter* meter = nullptr;
+  // Set when a report file could not be written or the cluster evaluation had to stop;
+  // the run still finishes, then ends with exit status 1.
+  bool run_failed = false;
+
+  // Console and error streams of standard output and standard error, an empty list.
+  MergeSink();
+  // The error stream and failure flag of this sink, for the functions that report failures.
+  mining::ErrorReporter reporter() { return {errors, &run_failed}; }
+};
+
+// The whole context of a run: one problem, one worker for the sequential path, one sink.
+struct MergeContext {
+  // The right-attribute list is copied; the result list will hold up to result_capacity
+  // entries; the merging threshold converts leniently.
+  MergeContext(std::string input, std::string output, const std::vector<int>& right,
+               int result_capacity, const std::string& merging_threshold_text);
+
+  MergeProblem problem;
+  MergeWorker worker;
+  MergeSink sink;
+};
+
+// Left attributes = every attribute the cursor over right_attributes does not take.
+void partition_attributes(int attribute_count, mining::AttributePartition& attributes);
+
+// Writes the sink's result list to the reports of the problem's output file (with the prefix,
+// or the final names without one); failures mark the sink's run as failed.
+void write_sink_reports(const MergeProblem& problem, MergeSink& sink, const std::string* prefix);
+
+}  // namespace pairmerge

@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Runs every row of the hostile-case table against the built programs, each in an empty
+# working folder, inside a 4 GB address-space limit, an 8 MB file-size limit and a time
+# limit, and checks the row's promises:
+#   status   the exit status
+#   names    text that the (single) line on standard error must contain, "-" for none;
+#            with "-" and status 0 standard error must be empty
+#   reports  the only files the run may leave besides its inputs ("-" for none); with
+#            status 0 each of them must exist. A trailing "*" lets a name stand for a prefix.
+#   same     "-", or the name of an earlier row whose reports this row's must equal
+#   program  pairmerge or pairsift, optionally followed by ",stdout=FILE" (standard output
+#            goes there instead) and ",term=SECONDS" (SIGTERM after that many seconds)
+#   limit    "as" when the row needs the address-space limit to mean anything: a sanitizer
+#            build cannot run under one (its shadow memory alone passes it), so there the
+#            row is skipped
+# Standard output is kept to 4 MB; more fails the row as runaway output.
+#   run_hostile_cases.sh TABLE PAIRMERGE PAIRSIFT [sanitized: ON/OFF]
+set -u
+table=$1
+pairmerge_bin=$(realpath "$2")
+pairsift_bin=$(realpath "$3")
+sanitized=${4:-OFF}
+case $sanitized in ON|on|1|TRUE|true) sanitized=1 ;; *) sanitized=0 ;; esac
+
+address_space_kib=$((4 * 1024 * 1024))
+file_size_kib=$((8 * 1024))
+stdout_limit=$((4 * 1024 * 1024))
+seconds=60
+
+root=$(cd "$(dirname "$0")/../.." && pwd)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+failed=0
+rows=0
+
+# Fields are separated by " | "; lines starting with # and empty lines are comments.
+while IFS= read -r line; do
+  case $line in ''|'#'*) continue ;; esac
+  IFS=$'\x1f' read -r name setup program arguments status names reports same limit \
+    < <(printf '%s\n' "$line" | awk -F' [|] ' -v OFS=$'\x1f' '{ $1 = $1; print }')
+  trim() { local v=$1; v=${v#"${v%%[![:space:]]*}"}; v=${v%"${v##*[![:space:]]}"}; printf '%s' "$v"; }
+  name=$(trim "$name"); setup=$(trim "$setup"); program=$(trim "$program")
+  arguments=$(trim "$arguments"); status=$(trim "$status"); names=$(trim "$names")
+  reports=$(trim "$reports"); same=$(trim "$same"); limit=$(trim "$limit")
+  rows=$((rows + 1))
+  if [ "$sanitized" = 1 ] && [ "$limit" = as ]; then
+    echo "skipped $name: needs an address-space limit, which a sanitizer build cannot run under"
+    continue
+  fi
+  stdout_to=""
+  term_after=""
+  IFS=',' read -r -a modifiers <<< "$program"
+  program=${modifiers[0]}
+  for m in "${modifiers[@]:1}"; do
+    case $m in
+      stdout=*) stdout_to=${m#stdout=} ;;
+      term=*) term_after=${m#term=} ;;
+    esac
+  done
+  case $program in
+    pairmerge) bin=$pairmerge_bin ;;
+    pairsift) bin=$pairsift_bin ;;
+    *) echo "$name: unknown program $program"; failed=1; continue ;;
+  esac
+  work=$scratch/$name
+  mkdir -p "$work" "$scratch/meta-$name"
+  meta=$scratch/meta-$name
+  (cd "$work" && ROOT=$root && eval "$setup")
+  (cd "$work" && find . -type f | sort) > "$meta/inputs"
+
+  eval "words=($arguments)"
+  start=$(date +%s)
+  (
+    cd "$work" || exit 99
+    ulimit -f "$file_size_kib"
+    [ "$sanitized" = 1 ] || ulimit -v "$address_space_kib"
+    if [ -n "$stdout_to" ]; then exec > "$stdout_to"; fi
+    if [ -n "$term_after" ]; then
+      exec timeout --preserve-status -s TERM "$term_after" "$bin" "${words[@]}"
+    fi
+    exec timeout -s KILL "$seconds" "$bin" "${words[@]}"
+  ) 2> "$meta/stderr" | head -c $((stdout_limit + 1)) > "$meta/stdout"
+  got=${PIPESTATUS[0]}
+  took=$(( $(date +%s) - start ))
+
+  problems=()
+  [ "$got" = "$status" ] || problems+=("exit status $got, expected $status")
+  [ "$(stat -c %s "$meta/stdout")" -le "$stdout_limit" ] || problems+=("runaway standard output")
+  stderr_lines=$(wc -l < "$meta/stderr")
+  if [ "$names" = "-" ]; then
+    if [ "$status" = 0 ] && [ -s "$meta/stderr" ]; then problems+=("standard error not empty"); fi
+  else
+    [ "$stderr_lines" = 1 ] || problems+=("standard error holds $stderr_lines lines, expected one")
+    grep -qF -- "$names" "$meta/stderr" || problems+=("standard error does not name '$names'")
+  fi
+  (cd "$work" && find . -type f | sort | sed 's#^\./##') > "$meta/after"
+  sed 's#^\./##' "$meta/inputs" > "$meta/inputs.plain"
+  new_files=$(comm -13 "$meta/inputs.plain" "$meta/after")
+  allowed=()
+  [ "$reports" = "-" ] || read -r -a allowed <<< "$reports"
+  for f in $new_files; do
+    ok=0
+    for a in "${allowed[@]}"; do
+      case $a in
+        *'*') [[ $f == "${a%'*'}"* ]] && ok=1 ;;
+        *) [ "$f" = "$a" ] && ok=1 ;;
+      esac
+    done
+    [ $ok = 1 ] || problems+=("unexpected file $f")
+  done
+  if [ "$status" = 0 ]; then
+    for a in "${allowed[@]}"; do
+      case $a in *'*') ;; *) [ -f "$work/$a" ] || problems+=("missing report $a") ;; esac
+    done
+  fi
+  written=$(du -sk "$work" | cut -f1)
+  [ "$written" -le "$file_size_kib" ] || problems+=("wrote ${written} KiB")
+  if [ "$same" != "-" ]; then
+    for a in "${allowed[@]}"; do
+      case $a in *'*') continue ;; esac
+      cmp -s "$work/$a" "$scratch/$same/$a" || problems+=("$a differs from row $same")
+    done
+  fi
+
+  if [ ${#problems[@]} -eq 0 ]; then
+    echo "ok $name (${took} s)"
+  else
+    failed=1
+    echo "FAILED $name:"
+    printf '  %s\n' "${problems[@]}"
+    echo "  standard error:"; head -c 2000 "$meta/stderr" | sed 's/^/    /'
+  fi
+done < "$table"
+
+echo "$rows rows"
+exit $failed
