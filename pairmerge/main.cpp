@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         context.sink.console = &console;
         context.problem.class_file = run.classes_file;
         if (run.progress) context.sink.meter = &meter;
-        pairmerge::read_table(context.problem);
+        pairmerge::read_table(context.problem, threads);
         pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
         pairmerge::check_right_attributes(context.problem);
         pairmerge::run_search(context, threads);
