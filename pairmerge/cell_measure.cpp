@@ -62,13 +62,20 @@ void set_cell_measures(mining::Measures& m, double w_joint, double w_x, double w
   m.current_ratio = m.current_entropy == 0.0 ? 0.0 : m.current_mi / m.current_entropy;
 }
 
-void measure_rows(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+void measure_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,
                   CellStrategy strategy) {
   if (strategy == CellStrategy::kPlain) {
-    measure_rows_plain(problem, worker, sink);
+    measure_rows_plain(problem, worker, out);
   } else {
-    measure_rows_by_cell(problem, worker, sink);
+    measure_rows_by_cell(problem, worker, out);
   }
+}
+
+void measure_rows(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+                  CellStrategy strategy) {
+  PairOutcome out;
+  measure_pair(problem, worker, out, strategy);
+  commit_cells(sink, out, problem.table);
 }
 
 }  // namespace pairmerge

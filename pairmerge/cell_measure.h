@@ -16,6 +16,7 @@ namespace pairmerge {
 struct MergeProblem;
 struct MergeSink;
 struct MergeWorker;
+struct PairOutcome;
 
 // Rows of the table between two "row:" progress marks.
 inline constexpr int kRowMarkStep = 1000;
@@ -53,10 +54,14 @@ enum class CellStrategy {
   kPlain,   // every row's terms from scratch with row-list intersections (the reference)
 };
 
-// Measures the worker's pair row by row on its interval row lists: writes the "row:" marks
-// and the chain markers of every row to the sink's console, scores every row's cell and
-// offers it to the sink's result list. Both strategies write the same text, offer the same
-// candidates in the same order and leave the same result list.
+// Measures the worker's pair on its interval row lists: the cell of every row, every cell's
+// measures and bounds, and the console text ("row:" marks and chain markers) go into out.
+// Both strategies lead the sink to write the same text, offer the same candidates in the
+// same order and leave the same result list.
+void measure_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,
+                  CellStrategy strategy = CellStrategy::kByCell);
+
+// measure_pair followed by commit_cells: the pair's text and offers go to the sink at once.
 void measure_rows(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
                   CellStrategy strategy = CellStrategy::kByCell);
 

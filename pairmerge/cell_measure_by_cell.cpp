@@ -2,18 +2,13 @@
 #include "pairmerge/cell_measure_by_cell.h"
 
 #include <algorithm>
-#include <ostream>
 
 #include "pairmerge/cell_measure.h"
-#include "pairmerge/cell_offer.h"
 #include "pairmerge/merge_context.h"
 
 namespace pairmerge {
 
 namespace {
-
-// Console text collected before it is handed to the stream.
-constexpr std::size_t kConsoleChunk = 1 << 16;
 
 // Lists the intervals of attribute a in value order: consecutive values that share one row
 // list form one interval.
@@ -71,46 +66,9 @@ void refine(CellTally& t, const mining::Table& table, int parent, int child, int
   for (std::size_t r = 0; r < child_of_row.size(); ++r) weight[child_of_row[r]] += w[r];
 }
 
-// Fills one side of the candidate for row r; false when the side reaches kExcludedValue.
-bool fill_side(const MergeProblem& problem, const CellTally& t, int r,
-               const std::vector<int>& saved, int first_position, std::vector<int>& attrs,
-               std::vector<double>& low, std::vector<double>& high) {
-  for (int i = 1; i <= saved[0]; ++i) {
-    const int a = saved[i];
-    const int position = first_position + i - 1;
-    const int interval = t.interval_of_value[position][problem.domains.row_value[a][r]];
-    const double v = problem.table.rows[r][a];
-    const double lo = std::min(v, t.interval_low[position][interval]);
-    const double hi = std::max(v, t.interval_high[position][interval]);
-    if (hi == mining::kExcludedValue) return false;
-    attrs[i - 1] = a;
-    low[i - 1] = lo;
-    high[i - 1] = hi;
-  }
-  return true;
-}
-
-// The offer of row r's cell, with the same effect on the list as offer_result.
-void offer_row(const MergeProblem& problem, const MergeWorker& worker, mining::ResultList& list,
-               int r) {
-  const CellTally& t = worker.tally;
-  mining::ResultRecord& c = list.candidate;
-  c.x_size = 0;
-  c.y_size = 0;
-  if (!list.admits(worker.measures.current_mi)) return;
-  const std::vector<int>& saved_x = worker.pair.x;
-  const std::vector<int>& saved_y = worker.pair.y;
-  if (!fill_side(problem, t, r, saved_x, 0, c.x_attrs, c.x_low, c.x_high)) return;
-  c.x_size = saved_x[0];
-  if (!fill_side(problem, t, r, saved_y, saved_x[0], c.y_attrs, c.y_low, c.y_high)) return;
-  c.y_size = saved_y[0];
-  if (reoffer_stored_twin(list, worker.measures)) return;
-  list.offer_candidate(worker.measures);
-}
-
 }  // namespace
 
-void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink) {
+void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out) {
   CellTally& t = worker.tally;
   const mining::Table& table = problem.table;
   const std::vector<int>& saved_x = worker.pair.x;
@@ -176,25 +134,26 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Merg
     set_cell_measures(measures, weight(m, k), weight(m, 0), weight(0, k), total);
   }
 
-  const std::string markers = row_markers(m, k);
-  std::string& text = t.console_text;
-  text.clear();
-  for (int r = 0; r < n; ++r) {
-    if (r % kRowMarkStep == 0) {
-      text += "row:";
-      text += std::to_string(r);
-      text += '\t';
+  // Every row of a cell lies in the same interval on every attribute: the cell's bounds are
+  // those intervals' lowest and highest values.
+  out.x = saved_x;
+  out.y = saved_y;
+  out.size_cells(cells);
+  out.cell_of_row = full_of_row;
+  out.plain_offers = false;
+  out.standard_text = true;
+  out.text.clear();
+  for (int c = 0; c < cells; ++c) {
+    out.cell_measures[c] = t.cell_measures[c];
+    const int r = t.representative[c];
+    const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(positions);
+    for (int position = 0; position < positions; ++position) {
+      const int a = position < m ? saved_x[position + 1] : saved_y[position - m + 1];
+      const int interval = t.interval_of_value[position][problem.domains.row_value[a][r]];
+      out.cell_low[base + position] = t.interval_low[position][interval];
+      out.cell_high[base + position] = t.interval_high[position][interval];
     }
-    text += markers;
-    if (text.size() >= kConsoleChunk) {
-      *sink.console << text;
-      text.clear();
-    }
-    worker.measures = t.cell_measures[full_of_row[r]];
-    offer_row(problem, worker, sink.result_list, r);
   }
-  *sink.console << text;
-  text.clear();
 }
 
 }  // namespace pairmerge

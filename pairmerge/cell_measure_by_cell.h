@@ -11,8 +11,8 @@
 namespace pairmerge {
 
 struct MergeProblem;
-struct MergeSink;
 struct MergeWorker;
+struct PairOutcome;
 
 // Work space of measure_rows_by_cell, kept between pairs so its arrays are reused.
 struct CellTally {
@@ -34,14 +34,12 @@ struct CellTally {
   // Per full cell: one of its rows, and its measures.
   std::vector<int> representative;
   std::vector<mining::Measures> cell_measures;
-  std::string console_text;
 };
 
-// measure_rows, cell by cell: for the worker's pair on its built interval row lists, writes
-// the "row:" marks and the markers of every row to the sink's console and offers every row's
-// cell in row order to the sink's list, working in the worker's tally. Leaves the last row's
-// measures in the worker's measures; the row-by-row work fields (gathered lists, prefixes,
-// current_group) are not used.
-void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink);
+// measure_rows, cell by cell: for the worker's pair on its built interval row lists, working
+// in the worker's tally, fills out with the cell of every row and every cell's measures and
+// bounds; the console text is the standard one. The row-by-row work fields (gathered lists,
+// prefixes, current_group) are not used.
+void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out);
 
 }  // namespace pairmerge

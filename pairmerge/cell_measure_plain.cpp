@@ -2,6 +2,7 @@
 #include "pairmerge/cell_measure_plain.h"
 
 #include <ostream>
+#include <sstream>
 
 #include "engine/row_lists.h"
 #include "pairmerge/cell_measure.h"
@@ -115,22 +116,35 @@ double chain_sum(const MergeProblem& problem, MergeWorker& worker, std::ostream&
   return chain_sum(problem, worker, console) + sum;
 }
 
-void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink) {
+void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out) {
   const mining::Table& table = problem.table;
   CellWork& c = worker.cell;
+  const std::vector<int>& saved_x = worker.pair.x;
+  const std::vector<int>& saved_y = worker.pair.y;
+  const int m = saved_x[0];
+  const std::size_t width = static_cast<std::size_t>(m + saved_y[0]);
+  // Every row is a cell of its own.
+  out.x = saved_x;
+  out.y = saved_y;
+  out.size_cells(table.row_count);
+  out.cell_of_row.resize(table.row_count);
+  out.plain_offers = true;
+  out.standard_text = false;
+  std::ostringstream console;
   std::vector<int> joint;
   std::vector<int> x_side;
   std::vector<int> y_side;
   std::vector<int> scratch;
   const double total = static_cast<double>(table.total_weight);
   for (int r = 0; r < table.row_count; ++r) {
-    if (r % kRowMarkStep == 0) *sink.console << "row:" << r << "\t";
+    if (r % kRowMarkStep == 0) console << "row:" << r << "\t";
     c.x_prefix_len = 0;
     c.y_prefix_len = 0;
     gather_cells(problem, worker, r);
     c.x_prefix[0] = 0;
     c.x_prefix_len = 1;
-    worker.measures.current_mi = chain_sum(problem, worker, *sink.console);
+    mining::Measures& measures = out.cell_measures[r];
+    measures.current_mi = chain_sum(problem, worker, console);
 
     // The cell's rows, and the rows of its X side and of its Y side.
     x_side = *c.x_cell_rows[0];
@@ -138,10 +152,16 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, MergeS
     y_side = *c.y_cell_rows[0];
     restrict_to(c.y_cell_rows, c.y_gathered, y_side, scratch);
     mining::intersect_rows(x_side, y_side, joint);
-    set_cell_measures(worker.measures, rows_weight(table, joint), rows_weight(table, x_side),
+    set_cell_measures(measures, rows_weight(table, joint), rows_weight(table, x_side),
                       rows_weight(table, y_side), total);
-    offer_result(problem, worker, sink.result_list, r);
+    out.cell_of_row[r] = r;
+    double* low = out.cell_low.data() + width * static_cast<std::size_t>(r);
+    double* high = out.cell_high.data() + width * static_cast<std::size_t>(r);
+    const bool kept = row_bounds(problem, worker, r, saved_x, low, high) &&
+                      row_bounds(problem, worker, r, saved_y, low + m, high + m);
+    out.cell_excluded[r] = kept ? 0 : 1;
   }
+  out.text = console.str();
 }
 
 }  // namespace pairmerge

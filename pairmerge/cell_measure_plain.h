@@ -9,8 +9,8 @@
 namespace pairmerge {
 
 struct MergeProblem;
-struct MergeSink;
 struct MergeWorker;
+struct PairOutcome;
 
 // Scans the distinct values of attribute a for the first one exactly equal to v; on a match
 // sets the worker's current_group[a] and writes that value's interval row list and its length
@@ -31,7 +31,8 @@ double chain_term(const MergeProblem& problem, MergeWorker& worker, std::ostream
 // Markers go to console.
 double chain_sum(const MergeProblem& problem, MergeWorker& worker, std::ostream& console);
 
-// measure_rows, row by row: "row:" mark, gather, chain sum, measures, offer to the sink.
-void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink);
+// measure_rows, row by row: "row:" mark, gather, chain sum, measures and bounds of every row,
+// each row a cell of its own; the text and the offers go into out for the sink.
+void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out);
 
 }  // namespace pairmerge

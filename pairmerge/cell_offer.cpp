@@ -1,4 +1,4 @@
-// The pairmerge form of offering a cell, and the shortcut for a cell offered again.
+// Interval bounds of a row's cell, and the shortcut for a cell offered again.
 #include "pairmerge/cell_offer.h"
 
 #include <algorithm>
@@ -10,30 +10,6 @@
 namespace pairmerge {
 
 namespace {
-
-// Fills one side of the candidate for row r; false when the side reaches kExcludedValue.
-bool fill_side(const MergeProblem& problem, const MergeWorker& worker, int r,
-               const std::vector<int>& saved, std::vector<int>& attrs, std::vector<double>& low,
-               std::vector<double>& high) {
-  for (int i = 1; i <= saved[0]; ++i) {
-    const int a = saved[i];
-    const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
-    const std::vector<int>* list = entries[worker.cell.current_group[a]].rows.get();
-    const mining::ValueDomains& d = problem.domains;
-    double lo = problem.table.rows[r][a];
-    double hi = lo;
-    for (int j = 0; j < d.distinct_count[a]; ++j) {
-      if (entries[j].rows.get() != list) continue;
-      lo = std::min(lo, d.distinct_values[a][j]);
-      hi = std::max(hi, d.distinct_values[a][j]);
-    }
-    if (hi == mining::kExcludedValue) return false;
-    attrs[i - 1] = a;
-    low[i - 1] = lo;
-    high[i - 1] = hi;
-  }
-  return true;
-}
 
 bool same_bits(double a, double b) {
   return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
@@ -65,19 +41,25 @@ bool is_twin(const mining::ResultRecord& e, const mining::ResultRecord& c,
 
 }  // namespace
 
-void offer_result(const MergeProblem& problem, const MergeWorker& worker, mining::ResultList& list,
-                  int r) {
-  mining::ResultRecord& c = list.candidate;
-  c.x_size = 0;
-  c.y_size = 0;
-  if (!list.admits(worker.measures.current_mi)) return;
-  const std::vector<int>& saved_x = worker.pair.x;
-  const std::vector<int>& saved_y = worker.pair.y;
-  if (!fill_side(problem, worker, r, saved_x, c.x_attrs, c.x_low, c.x_high)) return;
-  c.x_size = saved_x[0];
-  if (!fill_side(problem, worker, r, saved_y, c.y_attrs, c.y_low, c.y_high)) return;
-  c.y_size = saved_y[0];
-  list.offer_candidate(worker.measures);
+bool row_bounds(const MergeProblem& problem, const MergeWorker& worker, int r,
+                const std::vector<int>& set, double* low, double* high) {
+  const mining::ValueDomains& d = problem.domains;
+  for (int i = 1; i <= set[0]; ++i) {
+    const int a = set[i];
+    const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
+    const std::vector<int>* list = entries[worker.cell.current_group[a]].rows.get();
+    double lo = problem.table.rows[r][a];
+    double hi = lo;
+    for (int j = 0; j < d.distinct_count[a]; ++j) {
+      if (entries[j].rows.get() != list) continue;
+      lo = std::min(lo, d.distinct_values[a][j]);
+      hi = std::max(hi, d.distinct_values[a][j]);
+    }
+    if (hi == mining::kExcludedValue) return false;
+    low[i - 1] = lo;
+    high[i - 1] = hi;
+  }
+  return true;
 }
 
 bool reoffer_stored_twin(mining::ResultList& list, const mining::Measures& m) {

@@ -1,6 +1,8 @@
-// Offering a pairmerge cell to the result list: the candidate's attributes with the bounds
-// of the intervals that hold the row's values.
+// Offering a pairmerge cell to the result list: the bounds of the intervals that hold a row's
+// values, and the shortcut for a candidate whose twin is already stored.
 #pragma once
+
+#include <vector>
 
 namespace mining {
 struct Measures;
@@ -12,13 +14,13 @@ namespace pairmerge {
 struct MergeProblem;
 struct MergeWorker;
 
-// Offers row r's cell of the worker's pair with the worker's measures to the list. Reads
-// current_group and interval_rows: each attribute's bounds are the lowest and highest
-// distinct value whose interval row list is the very list of r's value (starting from r's
-// own value). A full list admits only a candidate that beats its last entry; a cell whose
-// interval on any attribute reaches up to kExcludedValue is never offered.
-void offer_result(const MergeProblem& problem, const MergeWorker& worker, mining::ResultList& list,
-                  int r);
+// The interval bounds of row r's cell on the attributes of set (a counted list), written to
+// low and high in set order. Reads current_group and interval_rows: each attribute's bounds
+// are the lowest and highest distinct value whose interval row list is the very list of r's
+// value (starting from r's own value). Returns false when an interval reaches up to
+// kExcludedValue (the cell is never offered); the bounds are then incomplete.
+bool row_bounds(const MergeProblem& problem, const MergeWorker& worker, int r,
+                const std::vector<int>& set, double* low, double* high);
 
 // When the list already holds an entry identical to the candidate in every field (sizes,
 // attributes, bounds and all seven measures and three weights, bit for bit), does what offering the candidate

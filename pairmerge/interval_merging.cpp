@@ -80,28 +80,88 @@ double interval_score(const MergeProblem& problem, const MergeWorker& worker,
 
 namespace {
 
-// Scores recomputed in full from the interval state.
+// Scores recomputed in full from the interval state after every merge.
 struct FullScoring {
   const MergeProblem& problem;
   const MergeWorker& worker;
-  void start() {}
-  void merged(int, int) {}
-  double score(const std::vector<int>& set) const { return interval_score(problem, worker, set); }
+  double value[2] = {0.0, 0.0};
+
+  void start() {
+    value[0] = interval_score(problem, worker, worker.pair.x);
+    value[1] = interval_score(problem, worker, worker.pair.y);
+  }
+  void merged(Side side, int, int) {
+    const int s = side == Side::kX ? 0 : 1;
+    value[s] = interval_score(problem, worker, s == 0 ? worker.pair.x : worker.pair.y);
+  }
+  double exact(Side side) { return value[side == Side::kX ? 0 : 1]; }
+  double low(Side side) const { return value[side == Side::kX ? 0 : 1]; }
+  double high(Side side) const { return value[side == Side::kX ? 0 : 1]; }
 };
 
-// Scores re-summed from the cache's per-interval terms.
+// Scores re-summed in full from the cache's per-interval terms after every merge.
 struct CachedScoring {
   const MergeProblem& problem;
   MergeWorker& worker;
-  void start() { worker.score_cache.start(problem, worker.pair); }
-  void merged(int a, int index) { worker.score_cache.merged(problem, worker.intervals, a, index); }
-  double score(const std::vector<int>& set) const { return worker.score_cache.score(problem, set); }
+  double value[2] = {0.0, 0.0};
+
+  void start() {
+    worker.score_cache.start(problem, worker.pair);
+    value[0] = worker.score_cache.score(problem, worker.pair.x);
+    value[1] = worker.score_cache.score(problem, worker.pair.y);
+  }
+  void merged(Side side, int a, int index) {
+    worker.score_cache.merged(problem, worker.intervals, a, index);
+    const int s = side == Side::kX ? 0 : 1;
+    value[s] = worker.score_cache.score(problem, s == 0 ? worker.pair.x : worker.pair.y);
+  }
+  double exact(Side side) { return value[side == Side::kX ? 0 : 1]; }
+  double low(Side side) const { return value[side == Side::kX ? 0 : 1]; }
+  double high(Side side) const { return value[side == Side::kX ? 0 : 1]; }
+};
+
+// Scores kept per side by SetScore: re-summed only from the lowest changed interval head, and
+// only when bounds cannot settle a comparison.
+struct IncrementalScoring {
+  const MergeProblem& problem;
+  MergeWorker& worker;
+
+  void start() {
+    IntervalScoreCache& cache = worker.score_cache;
+    cache.start(problem, worker.pair);
+    const bool lazy = !shares_attribute(worker.pair.x, worker.pair.y);
+    worker.x_score.start(problem, cache, worker.pair.x, lazy);
+    worker.y_score.start(problem, cache, worker.pair.y, lazy);
+  }
+  void merged(Side side, int a, int index) {
+    IntervalScoreCache& cache = worker.score_cache;
+    int head = index;
+    while (worker.intervals.absorbed[a][head] != 0) --head;
+    const double first = cache.term(a, head);
+    const double second = cache.term(a, index + 1);
+    cache.merged(problem, worker.intervals, a, index);
+    of(side).merged(cache, a, head, first, second, cache.term(a, head));
+  }
+  double exact(Side side) { return of(side).exact(worker.score_cache); }
+  double low(Side side) { return of(side).low(); }
+  double high(Side side) { return of(side).high(); }
+
+  SetScore& of(Side side) { return side == Side::kX ? worker.x_score : worker.y_score; }
+  static bool shares_attribute(const std::vector<int>& x, const std::vector<int>& y) {
+    for (int i = 1; i <= x[0]; ++i) {
+      for (int j = 1; j <= y[0]; ++j) {
+        if (x[i] == y[j]) return true;
+      }
+    }
+    return false;
+  }
 };
 
 // The balancing search: while one side scores higher, that side gives up its closest
 // neighbouring values until it no longer does; the sides alternate. The difference is
 // recorded (when both scores are positive) after each run and at the end. Only the side
-// that was merged is rescored.
+// that was merged is rescored. Within a run the comparison may be settled by the scoring's
+// bounds; at every checkpoint and recorded difference the exact scores are taken.
 template <class Scoring>
 double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scoring,
                BalanceRecord* record) {
@@ -109,10 +169,25 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
   const std::vector<int>& ys = worker.pair.y;
   reset_intervals(problem, worker);
   scoring.start();
-  double vx = scoring.score(xs);
-  double vy = scoring.score(ys);
+  double vx = scoring.exact(Side::kX);
+  double vy = scoring.exact(Side::kY);
   double best = std::fabs(vx - vy);
   int merges = 0;
+  const auto take_exact = [&] {
+    vx = scoring.exact(Side::kX);
+    vy = scoring.exact(Side::kY);
+  };
+  // vx < vy and vx > vy of the scores as they stand.
+  const auto x_below = [&] {
+    if (scoring.high(Side::kX) < scoring.low(Side::kY)) return true;
+    if (scoring.low(Side::kX) >= scoring.high(Side::kY)) return false;
+    return scoring.exact(Side::kX) < scoring.exact(Side::kY);
+  };
+  const auto x_above = [&] {
+    if (scoring.low(Side::kX) > scoring.high(Side::kY)) return true;
+    if (scoring.high(Side::kX) <= scoring.low(Side::kY)) return false;
+    return scoring.exact(Side::kX) > scoring.exact(Side::kY);
+  };
   const auto checkpoint = [&] {
     if (record == nullptr) return;
     record->checkpoint_merges.push_back(merges);
@@ -126,14 +201,9 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
   const auto merge = [&](Side side) {
     const GapMerge g = merge_gap(problem, worker, side == Side::kX ? xs : ys);
     if (g.attribute < 0) return false;
-    scoring.merged(g.attribute, g.index);
+    scoring.merged(side, g.attribute, g.index);
     ++merges;
     if (record != nullptr) record->merges.push_back(side);
-    if (side == Side::kX) {
-      vx = scoring.score(xs);
-    } else {
-      vy = scoring.score(ys);
-    }
     return true;
   };
 
@@ -142,7 +212,8 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
   bool exhausted = false;
   while (true) {
     if (vx < vy) {
-      while (vx < vy && !exhausted) exhausted = !merge(Side::kY);
+      while (!exhausted && x_below()) exhausted = !merge(Side::kY);
+      take_exact();
       checkpoint();
       if (exhausted) break;
     } else if (!(vx > vy)) {
@@ -150,7 +221,8 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
     }
     record_difference();
     if (vx > vy) {
-      while (vx > vy && !exhausted) exhausted = !merge(Side::kX);
+      while (!exhausted && x_above()) exhausted = !merge(Side::kX);
+      take_exact();
       checkpoint();
       if (exhausted) break;
     }
@@ -164,12 +236,17 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
 }  // namespace
 
 double balance_pair(const MergeProblem& problem, MergeWorker& worker) {
-  CachedScoring scoring{problem, worker};
+  IncrementalScoring scoring{problem, worker};
+  return balance(problem, worker, scoring, &worker.balance);
+}
+
+double balance_pair_cached(const MergeProblem& problem, MergeWorker& worker) {
+  CachedScoring scoring{problem, worker, {0.0, 0.0}};
   return balance(problem, worker, scoring, &worker.balance);
 }
 
 double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, BalanceRecord* record) {
-  FullScoring scoring{problem, worker};
+  FullScoring scoring{problem, worker, {0.0, 0.0}};
   return balance(problem, worker, scoring, record);
 }
 
@@ -218,7 +295,7 @@ void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
   }
 }
 
-void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,
                    PairStrategy strategy) {
   if (strategy.plain_merging) {
     restore_plain(problem, worker, balance_pair_plain(problem, worker, nullptr));
@@ -227,7 +304,7 @@ void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& 
     restore_recorded(problem, worker, worker.balance);
   }
   build_interval_rows(problem, worker);
-  measure_rows(problem, worker, sink, strategy.cells);
+  measure_pair(problem, worker, out, strategy.cells);
   release_interval_rows(worker);
 }
 

@@ -11,8 +11,8 @@
 namespace pairmerge {
 
 struct MergeProblem;
-struct MergeSink;
 struct MergeWorker;
+struct PairOutcome;
 
 // One joined gap: the values index and index + 1 of attribute are now in one interval.
 struct GapMerge {
@@ -53,9 +53,12 @@ struct PairStrategy {
 // gives up its closest neighbouring values until it no longer does, the sides alternating;
 // the difference is recorded after every run when both scores are positive. Leaves the
 // state where the search ended and returns the smallest recorded difference (the starting
-// difference when none is smaller). Scores come from the worker's score cache; the merges
-// and checkpoints go into the worker's balance record.
+// difference when none is smaller). Scores come from the worker's score cache and its two
+// side scores (re-summed from the lowest changed interval, and only when their bounds cannot
+// settle a comparison); the merges and checkpoints go into the worker's balance record.
 double balance_pair(const MergeProblem& problem, MergeWorker& worker);
+// The same search with every score re-summed in full from the cache after every merge.
+double balance_pair_cached(const MergeProblem& problem, MergeWorker& worker);
 // The same search with every score recomputed in full; the record is optional.
 double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, BalanceRecord* record);
 
@@ -67,10 +70,11 @@ void restore_plain(const MergeProblem& problem, MergeWorker& worker, double best
 void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
                       const BalanceRecord& record);
 
-// Balances the worker's pair, builds its interval row lists, measures it row by row (which
-// writes its console text to the sink and offers its cells to the sink's result list) and
-// releases the row lists again. The worker's work space is reused from pair to pair.
-void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, MergeSink& sink,
+// Balances the worker's pair, builds its interval row lists, measures its cells into out
+// (for the sink to commit) and releases the row lists again. Writes only the worker's state
+// and out, so workers may evaluate pairs side by side; their work space is reused from pair
+// to pair.
+void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,
                    PairStrategy strategy = {});
 
 }  // namespace pairmerge

@@ -39,8 +39,8 @@ void IntervalScoreCache::start(const MergeProblem& problem, const EvaluatedPair&
   for (int i = 1; i <= pair.y[0]; ++i) start_attribute(problem, pair.y[i]);
 }
 
-void IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState& state, int a,
-                                int index) {
+int IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState& state, int a,
+                               int index) {
   // The interval that now ends the run holding index starts at its nearest head below.
   int head = index;
   while (state.absorbed[a][head] != 0) --head;
@@ -48,6 +48,7 @@ void IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState
   count_[a][head] += count_[a][joined];
   term_[a][head] = interval_term(count_[a][head], static_cast<double>(problem.table.row_count));
   next_head_[a][head] = next_head_[a][joined];
+  return head;
 }
 
 double IntervalScoreCache::score(const MergeProblem& problem, const std::vector<int>& set) const {

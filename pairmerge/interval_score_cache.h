@@ -19,10 +19,16 @@ class IntervalScoreCache {
   // Takes the state that reset_intervals leaves: every value of the pair's attributes is an
   // interval of its own.
   void start(const MergeProblem& problem, const EvaluatedPair& pair);
-  // Takes note that values index and index + 1 of attribute a were joined in state.
-  void merged(const MergeProblem& problem, const IntervalState& state, int a, int index);
+  // Takes note that values index and index + 1 of attribute a were joined in state; returns
+  // the head of the interval that now holds both.
+  int merged(const MergeProblem& problem, const IntervalState& state, int a, int index);
   // interval_score of the set, from the stored terms.
   double score(const MergeProblem& problem, const std::vector<int>& set) const;
+
+  // The stored term of the interval whose head is value v of attribute a.
+  double term(int a, int v) const { return term_[a][v]; }
+  // The head of the interval after the one headed by v on attribute a; -1 after the last.
+  int next_head(int a, int v) const { return next_head_[a][v]; }
 
  private:
   void start_attribute(const MergeProblem& problem, int a);

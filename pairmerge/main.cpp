@@ -38,7 +38,6 @@ int main(int argc, char** argv) {
     std::cerr << option_error << "\n";
     return 1;
   }
-  (void)threads;  // the search runs on one thread for now
   const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
         pairmerge::read_table(context.problem);
         pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
         pairmerge::check_right_attributes(context.problem);
-        pairmerge::run_search(context);
+        pairmerge::run_search(context, threads);
         meter.finish();
         if (!run.tsv_file.empty() &&
             !mining::write_tsv_file(run.tsv_file, context.sink.result_list,

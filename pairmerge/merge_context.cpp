@@ -1,7 +1,6 @@
 // Construction and set-up of pairmerge's search context.
 #include "pairmerge/merge_context.h"
 
-#include <iostream>
 #include <utility>
 
 #include "engine/c_conversions.h"
@@ -54,8 +53,6 @@ void CellWork::allocate(int left_count, int right_count, int attribute_count) {
   y_prefix.assign(right_count, 0);
   current_group.assign(attribute_count, 0);
 }
-
-MergeSink::MergeSink() : console(&std::cout), errors(&std::cerr) {}
 
 MergeContext::MergeContext(std::string input, std::string output, const std::vector<int>& right,
                            int result_capacity, const std::string& merging_threshold_text) {

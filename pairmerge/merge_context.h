@@ -2,11 +2,9 @@
 // evaluation state of one worker, and the ordered sink of results, console text and reports.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 #include <vector>
 
-#include "engine/error_reporter.h"
 #include "engine/result_list.h"
 #include "engine/table.h"
 #include "engine/value_domains.h"
@@ -15,10 +13,8 @@
 #include "pairmerge/cell_work.h"
 #include "pairmerge/interval_score_cache.h"
 #include "pairmerge/interval_state.h"
-
-namespace mining {
-class ProgressMeter;
-}
+#include "pairmerge/merge_sink.h"
+#include "pairmerge/set_score.h"
 
 namespace pairmerge {
 
@@ -51,35 +47,15 @@ struct MergeWorker {
   IntervalState intervals;
   EvaluatedPair pair;
   CellWork cell;
-  mining::Measures measures;
   IntervalScoreCache score_cache;
+  SetScore x_score;
+  SetScore y_score;
   BalanceRecord balance;
   CellTally tally;
 
   // Sizes the interval state, the pair and the row-by-row work fields for the problem's
   // partition and value domains.
   void allocate(const MergeProblem& problem);
-};
-
-// What is committed in the order of the search: offers to the result list, console text,
-// the progress count and the report rewrites.
-struct MergeSink {
-  mining::ResultList result_list;
-  double report_threshold = 0.0;
-  int pair_counter = 0;
-  // Where console text and error lines go; tests point them at string streams.
-  std::ostream* console;
-  std::ostream* errors;
-  // Counts the pairs evaluated for the progress line; null when no line is drawn.
-  mining::ProgressMeter* meter = nullptr;
-  // Set when a report file could not be written or the cluster evaluation had to stop;
-  // the run still finishes, then ends with exit status 1.
-  bool run_failed = false;
-
-  // Console and error streams of standard output and standard error, an empty list.
-  MergeSink();
-  // The error stream and failure flag of this sink, for the functions that report failures.
-  mining::ErrorReporter reporter() { return {errors, &run_failed}; }
 };
 
 // The whole context of a run: one problem, one worker for the sequential path, one sink.

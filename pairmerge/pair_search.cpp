@@ -1,10 +1,13 @@
 // Depth-first pair search with progress lines and report rewrites.
 #include "pairmerge/pair_search.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 #include <ostream>
 #include <string>
 
+#include "engine/ordered_pipeline.h"
 #include "engine/progress_meter.h"
 #include "pairmerge/merge_context.h"
 
@@ -12,96 +15,165 @@ namespace pairmerge {
 
 namespace {
 
-class PairSearch {
+// The pairs of the search in its order, one at a time: the depth-first recursion of the
+// search unrolled into an explicit stack of frames, so a pipeline can draw pairs from it.
+class PairEnumerator {
  public:
-  PairSearch(MergeContext& context, PairStrategy strategy)
-      : problem_(context.problem),
-        worker_(context.worker),
-        sink_(context.sink),
-        strategy_(strategy) {
-    const mining::AttributePartition& at = problem_.attributes;
-    x_set_.assign(at.left_count, 0);
-    y_set_.assign(at.right_count, 0);
-  }
+  explicit PairEnumerator(const MergeProblem& problem)
+      : left_(problem.attributes.left_attributes),
+        right_(problem.attributes.right_attributes),
+        left_count_(problem.attributes.left_count),
+        right_count_(problem.attributes.right_count),
+        first_left_(problem.start_left_index) {}
 
-  void run() {
-    const mining::AttributePartition& at = problem_.attributes;
-    x_size_ = 0;
-    y_size_ = 0;
-    if (sink_.meter != nullptr) {
-      // Every non-empty X set meets every non-empty Y set once.
-      const int left = at.left_count - problem_.start_left_index;
-      sink_.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
-    }
-    for (int i = problem_.start_left_index; i < at.left_count; ++i) {
-      x_set_[x_size_++] = at.left_attributes[i];
-      y_size_ = 0;
-      for (int j = 0; j < at.right_count; ++j) {
-        y_set_[y_size_++] = at.right_attributes[j];
-        extend_pair(i, j);
-        --y_size_;
-      }
-      --x_size_;
-    }
+  // The next pair as counted lists, or false after the last.
+  bool next(std::vector<int>& x, std::vector<int>& y) {
+    if (!advance()) return false;
+    x.assign(1, static_cast<int>(x_set_.size()));
+    x.insert(x.end(), x_set_.begin(), x_set_.end());
+    y.assign(1, static_cast<int>(y_set_.size()));
+    y.insert(y.end(), y_set_.begin(), y_set_.end());
+    return true;
   }
 
  private:
-  // xi, yj: positions in left_attributes and right_attributes of the last attributes added.
-  void extend_pair(int xi, int yj) {
-    const mining::AttributePartition& at = problem_.attributes;
-    std::ostream& out = *sink_.console;
-    worker_.pair.assign(x_set_, x_size_, y_set_, y_size_);
-    evaluate_pair(problem_, worker_, sink_, strategy_);
-    if (sink_.meter != nullptr) sink_.meter->add(1);
+  // One call of the recursion: the positions of the last attributes added, which of its
+  // loops runs next, and what the call added to the sets.
+  struct Frame {
+    int xi;
+    int yj;
+    int next_j;
+    int next_i;
+    enum class Added { kBoth, kY, kX } added;
+  };
 
-    sink_.pair_counter += 1;
-    if (sink_.pair_counter % kProgressStep == 0) {
-      print_set(out, "xset", x_set_, x_size_);
-      print_set(out, "yset", y_set_, y_size_);
-      out << "counter:" << sink_.pair_counter << "\n";
-      out.flush();
-    }
-    const mining::ResultList& list = sink_.result_list;
-    if (list.result_count > 0 && sink_.report_threshold < list.results[0].mi) {
-      const std::string prefix = kSearchReportPrefix;
-      write_sink_reports(problem_, sink_, &prefix);
-      sink_.report_threshold += kReportThresholdStep;
-      print_set(out, "xset", x_set_, x_size_);
-      print_set(out, "yset", y_set_, y_size_);
-      out << "above set is valid:" << sink_.pair_counter << "\n";
-      out.flush();
-    }
-
-    for (int j = yj + 1; j < at.right_count; ++j) {
-      y_set_[y_size_++] = at.right_attributes[j];
-      extend_pair(xi, j);
-      --y_size_;
-    }
-    if (y_size_ == 1) {
-      for (int i = xi + 1; i < at.left_count; ++i) {
-        x_set_[x_size_++] = at.left_attributes[i];
-        extend_pair(i, yj);
-        --x_size_;
+  // Moves to the next pair; false after the last.
+  bool advance() {
+    while (true) {
+      if (frames_.empty()) {
+        // The outer loops: every left attribute with every right attribute.
+        if (!started_) {
+          started_ = true;
+          outer_i_ = first_left_;
+          outer_j_ = 0;
+        } else if (++outer_j_ >= right_count_) {
+          ++outer_i_;
+          outer_j_ = 0;
+        }
+        if (outer_i_ >= left_count_ || right_count_ <= 0) return false;
+        x_set_.assign(1, left_[outer_i_]);
+        y_set_.assign(1, right_[outer_j_]);
+        frames_.push_back({outer_i_, outer_j_, outer_j_ + 1, outer_i_ + 1, Frame::Added::kBoth});
+        return true;
       }
+      Frame& f = frames_.back();
+      if (f.next_j < right_count_) {
+        const int j = f.next_j++;
+        y_set_.push_back(right_[j]);
+        frames_.push_back({f.xi, j, j + 1, f.xi + 1, Frame::Added::kY});
+        return true;
+      }
+      if (y_set_.size() == 1 && f.next_i < left_count_) {
+        const int i = f.next_i++;
+        x_set_.push_back(left_[i]);
+        frames_.push_back({i, f.yj, f.yj + 1, i + 1, Frame::Added::kX});
+        return true;
+      }
+      if (f.added == Frame::Added::kY) y_set_.pop_back();
+      if (f.added == Frame::Added::kX) x_set_.pop_back();
+      frames_.pop_back();
     }
   }
 
-  const MergeProblem& problem_;
-  MergeWorker& worker_;
-  MergeSink& sink_;
-  PairStrategy strategy_;
-  // The pair being searched: the first x_size_ (y_size_) entries are the X (Y) set.
+  const std::vector<int>& left_;
+  const std::vector<int>& right_;
+  const int left_count_;
+  const int right_count_;
+  const int first_left_;
+  bool started_ = false;
+  int outer_i_ = 0;
+  int outer_j_ = 0;
   std::vector<int> x_set_;
   std::vector<int> y_set_;
-  int x_size_ = 0;
-  int y_size_ = 0;
+  std::vector<Frame> frames_;
+};
+
+// Writes the set of a counted list as print_set does.
+void print_counted(std::ostream& out, const char* label, const std::vector<int>& set) {
+  out << label << "\t";
+  for (int i = 1; i <= set[0]; ++i) out << set[i] << " ";
+  out << "\n";
+  out.flush();
+}
+
+// The sink's part of one pair, in the order of the search: its cells, the progress count
+// and lines, and the rewrite of the reports while the best result beats the threshold.
+void commit_pair(const MergeProblem& problem, MergeSink& sink, const PairOutcome& outcome) {
+  commit_cells(sink, outcome, problem.table);
+  if (sink.meter != nullptr) sink.meter->add(1);
+  std::ostream& out = *sink.console;
+  sink.pair_counter += 1;
+  if (sink.pair_counter % kProgressStep == 0) {
+    print_counted(out, "xset", outcome.x);
+    print_counted(out, "yset", outcome.y);
+    out << "counter:" << sink.pair_counter << "\n";
+    out.flush();
+  }
+  const mining::ResultList& list = sink.result_list;
+  if (list.result_count > 0 && sink.report_threshold < list.results[0].mi) {
+    const std::string prefix = kSearchReportPrefix;
+    write_sink_reports(problem, sink, &prefix);
+    sink.report_threshold += kReportThresholdStep;
+    print_counted(out, "xset", outcome.x);
+    print_counted(out, "yset", outcome.y);
+    out << "above set is valid:" << sink.pair_counter << "\n";
+    out.flush();
+  }
+}
+
+// A pair handed to a worker: its sets as counted lists.
+struct PairTask {
+  std::vector<int> x;
+  std::vector<int> y;
 };
 
 }  // namespace
 
-void search_pairs(MergeContext& context, PairStrategy strategy) {
-  PairSearch search(context, strategy);
-  search.run();
+void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
+  const MergeProblem& problem = context.problem;
+  const int worker_count = std::max(threads, 1);
+  // Worker 0 is the context's own; the others are sized like it.
+  std::vector<MergeWorker> extra(static_cast<std::size_t>(worker_count - 1));
+  for (MergeWorker& w : extra) w.allocate(problem);
+  const auto worker_of = [&](int index) -> MergeWorker& {
+    return index == 0 ? context.worker : extra[static_cast<std::size_t>(index - 1)];
+  };
+
+  if (context.sink.meter != nullptr) {
+    // Every non-empty X set meets every non-empty Y set once.
+    const mining::AttributePartition& at = problem.attributes;
+    const int left = at.left_count - problem.start_left_index;
+    context.sink.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
+  }
+  PairEnumerator pairs(problem);
+  mining::run_ordered_pipeline<PairTask, PairOutcome>(
+      worker_count, static_cast<std::size_t>(worker_count) * kPairsInFlightPerWorker,
+      [&pairs]() -> std::optional<PairTask> {
+        PairTask task;
+        if (!pairs.next(task.x, task.y)) return std::nullopt;
+        return task;
+      },
+      [&](const PairTask& task, int index) {
+        MergeWorker& worker = worker_of(index);
+        worker.pair.x = task.x;
+        worker.pair.y = task.y;
+        PairOutcome outcome;
+        evaluate_pair(problem, worker, outcome, strategy);
+        return outcome;
+      },
+      [&](const PairTask&, const PairOutcome& outcome) {
+        commit_pair(problem, context.sink, outcome);
+      });
 }
 
 void print_set(std::ostream& out, const char* label, const std::vector<int>& set, int count) {

@@ -17,12 +17,18 @@ inline constexpr double kReportThresholdStep = 0.001;
 // Prefix text of the main report rewritten during the search.
 inline constexpr const char* kSearchReportPrefix = "0";
 
-// Evaluates every pair of the context's problem with its worker, committing to its sink, each
-// pair reached along one path: an X set grows only while the Y set holds one attribute, then
-// the Y set grows. Every 1000th pair prints the pair and the count; while the best result
-// lies above report_threshold, the reports are rewritten under the search prefix, the
-// threshold rises by 0.001 and the pair is printed as valid.
-void search_pairs(MergeContext& context, PairStrategy strategy = {});
+// Pairs handed out to the workers and not yet committed, per worker thread.
+inline constexpr int kPairsInFlightPerWorker = 4;
+
+// Evaluates every pair of the context's problem, each reached along one path: an X set grows
+// only while the Y set holds one attribute, then the Y set grows. threads workers evaluate
+// pairs side by side (1: one after the other on the calling thread, with the context's
+// worker); the sink commits every pair in the order of the search, so the output does not
+// depend on threads. Per pair: its console text and offers; every 1000th pair prints the
+// pair and the count; while the best result lies above report_threshold, the reports are
+// rewritten under the search prefix, the threshold rises by 0.001 and the pair is printed
+// as valid.
+void search_pairs(MergeContext& context, PairStrategy strategy = {}, int threads = 1);
 
 // Writes the label, a tab, each of the first count numbers followed by a blank, and a line
 // end, then flushes.

@@ -22,9 +22,9 @@ void set_up_search(MergeContext& context) {
   context.worker.allocate(problem);
 }
 
-void run_search(MergeContext& context) {
+void run_search(MergeContext& context, int threads) {
   set_up_search(context);
-  search_pairs(context);
+  search_pairs(context, PairStrategy{}, threads);
   evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter());
   write_sink_reports(context.problem, context.sink, nullptr);
 }

@@ -7,8 +7,9 @@ namespace pairmerge {
 struct MergeContext;
 
 // Partitions the attributes, builds the value domains, sizes the worker and the result list,
-// then runs the pair search, the cluster evaluation and the final write of the reports.
-void run_search(MergeContext& context);
+// then runs the pair search on threads workers, the cluster evaluation and the final write of
+// the reports.
+void run_search(MergeContext& context, int threads = 1);
 
 // The set-up part of run_search alone (everything before the pair search).
 void set_up_search(MergeContext& context);

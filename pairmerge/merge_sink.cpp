@@ -1,0 +1,100 @@
+// Committing evaluated pairs to the result list and the console in row order.
+#include "pairmerge/merge_sink.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "engine/table.h"
+
+#include "pairmerge/cell_measure.h"
+#include "pairmerge/cell_offer.h"
+
+namespace pairmerge {
+
+namespace {
+
+// Console text collected before it is handed to the stream.
+constexpr std::size_t kConsoleChunk = 1 << 16;
+
+// Fills one side of the candidate for row r from its cell's interval bounds: each bound
+// widened to the row's own value (which tells 0 from -0 as the row holds it). False when
+// the side reaches kExcludedValue.
+bool fill_side(const std::vector<double>& row, const std::vector<int>& set, const double* low,
+               const double* high, std::vector<int>& attrs, std::vector<double>& lows,
+               std::vector<double>& highs) {
+  for (int i = 0; i < set[0]; ++i) {
+    const int a = set[i + 1];
+    const double v = row[a];
+    const double lo = std::min(v, low[i]);
+    const double hi = std::max(v, high[i]);
+    if (hi == mining::kExcludedValue) return false;
+    attrs[i] = a;
+    lows[i] = lo;
+    highs[i] = hi;
+  }
+  return true;
+}
+
+}  // namespace
+
+void PairOutcome::size_cells(int cells) {
+  const std::size_t width = static_cast<std::size_t>(x[0] + y[0]);
+  const std::size_t count = static_cast<std::size_t>(cells);
+  cell_measures.resize(count);
+  cell_excluded.assign(count, 0);
+  cell_low.resize(count * width);
+  cell_high.resize(count * width);
+}
+
+MergeSink::MergeSink() : console(&std::cout), errors(&std::cerr) {}
+
+void write_row_text(std::ostream& out, int row_count, int m, int k, std::string& text) {
+  const std::string markers = row_markers(m, k);
+  text.clear();
+  for (int r = 0; r < row_count; ++r) {
+    if (r % kRowMarkStep == 0) {
+      text += "row:";
+      text += std::to_string(r);
+      text += '\t';
+    }
+    text += markers;
+    if (text.size() >= kConsoleChunk) {
+      out << text;
+      text.clear();
+    }
+  }
+  out << text;
+  text.clear();
+}
+
+void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table) {
+  const int row_count = table.row_count;
+  const int m = outcome.x[0];
+  const int k = outcome.y[0];
+  if (outcome.standard_text) {
+    write_row_text(*sink.console, row_count, m, k, sink.text_buffer);
+  } else {
+    *sink.console << outcome.text;
+  }
+  mining::ResultList& list = sink.result_list;
+  mining::ResultRecord& c = list.candidate;
+  const std::size_t width = static_cast<std::size_t>(m + k);
+  for (int r = 0; r < row_count; ++r) {
+    const int cell = outcome.cell_of_row[r];
+    const mining::Measures& measures = outcome.cell_measures[cell];
+    c.x_size = 0;
+    c.y_size = 0;
+    if (!list.admits(measures.current_mi) || outcome.cell_excluded[cell] != 0) continue;
+    const double* low = outcome.cell_low.data() + width * static_cast<std::size_t>(cell);
+    const double* high = outcome.cell_high.data() + width * static_cast<std::size_t>(cell);
+    const std::vector<double>& row = table.rows[r];
+    if (!fill_side(row, outcome.x, low, high, c.x_attrs, c.x_low, c.x_high)) continue;
+    c.x_size = m;
+    if (!fill_side(row, outcome.y, low + m, high + m, c.y_attrs, c.y_low, c.y_high)) continue;
+    c.y_size = k;
+    if (!outcome.plain_offers && reoffer_stored_twin(list, measures)) continue;
+    list.offer_candidate(measures);
+  }
+}
+
+}  // namespace pairmerge

@@ -1,0 +1,50 @@
+// The ordered sink of pairmerge: result list, console text, progress count and report
+// rewrites, committed pair by pair in the order of the search.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "engine/error_reporter.h"
+#include "engine/result_list.h"
+#include "pairmerge/pair_outcome.h"
+
+namespace mining {
+class ProgressMeter;
+struct Table;
+}  // namespace mining
+
+namespace pairmerge {
+
+struct MergeSink {
+  mining::ResultList result_list;
+  double report_threshold = 0.0;
+  int pair_counter = 0;
+  // Where console text and error lines go; tests point them at string streams.
+  std::ostream* console;
+  std::ostream* errors;
+  // Counts the pairs evaluated for the progress line; null when no line is drawn.
+  mining::ProgressMeter* meter = nullptr;
+  // Set when a report file could not be written or the cluster evaluation had to stop;
+  // the run still finishes, then ends with exit status 1.
+  bool run_failed = false;
+  // Reused for the console text of a pair.
+  std::string text_buffer;
+
+  // Console and error streams of standard output and standard error, an empty list.
+  MergeSink();
+  // The error stream and failure flag of this sink, for the functions that report failures.
+  mining::ErrorReporter reporter() { return {errors, &run_failed}; }
+};
+
+// Writes the console text of a pair with m X and k Y attributes measured over row_count rows:
+// a "row:" mark before every 1000th row and the row's chain markers after it.
+void write_row_text(std::ostream& out, int row_count, int m, int k, std::string& buffer);
+
+// Commits the cells of one evaluated pair over the rows of table: writes its console text,
+// then offers the cell of every row, in row order, to the result list, with the cell's
+// bounds widened to the row's own values. A cell the list does not admit, or one whose
+// interval reaches up to kExcludedValue, is not offered.
+void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table);
+
+}  // namespace pairmerge
