@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "engine/c_conversions.h"
@@ -68,7 +69,15 @@ void read_table(MergeProblem& problem, int workers) {
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   const std::int64_t input_bytes =
       error ? -1 : static_cast<std::int64_t>(std::min<std::uintmax_t>(size, INT64_MAX));
-  parse_table(in, file, input_bytes, mining::memory_available(), problem.table, workers);
+  try {
+    parse_table(in, file, input_bytes, mining::memory_available(), problem.table, workers);
+  } catch (const std::bad_alloc&) {
+    // Give the rows back first, so that the message itself finds memory.
+    const std::size_t rows = problem.table.rows.size();
+    problem.table = mining::Table{};
+    throw mining::InputError(file + ": out of memory after reading " + std::to_string(rows) +
+                             " rows");
+  }
 }
 
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,

@@ -16,9 +16,10 @@ struct MergeProblem;
 
 // Fills the problem's table (row_count, attribute_count, rows, weights and total_weight) from
 // its input_file, after checking the memory need of a search on workers threads against
-// the memory available to the process. Throws InputError for a file that cannot be opened or is a folder ("Input
-// file cannot be opened "), for a table too large for memory, and for a malformed table,
-// naming the file and line.
+// the memory available to the process. Throws InputError for a file that cannot be opened
+// or is a folder ("Input file cannot be opened "), for a table too large for memory (also
+// when memory runs out while the rows are read), and for a malformed table, naming the
+// file and line.
 void read_table(MergeProblem& problem, int workers = 1);
 
 // Reads a whole weighted table from in into table; file names the input in messages.

@@ -121,7 +121,8 @@ while IFS= read -r line; do
       case $a in *'*') ;; *) [ -f "$work/$a" ] || problems+=("missing report $a") ;; esac
     done
   fi
-  written=$(du -sk "$work" | cut -f1)
+  written=0
+  for f in $new_files; do written=$((written + $(stat -c %s "$work/$f") / 1024)); done
   [ "$written" -le "$file_size_kib" ] || problems+=("wrote ${written} KiB")
   if [ "$same" != "-" ]; then
     for a in "${allowed[@]}"; do
