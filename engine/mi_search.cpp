@@ -32,7 +32,6 @@ void MiSearch::partition_by_count() {
   p.right_count = table.attribute_count - n;
   p.right_attributes.resize(p.right_count);
   for (int j = 0; j < p.right_count; ++j) p.right_attributes[j] = n + j;
-  sift.best_by_size.assign(n + 1, std::vector<double>(p.right_count + 1, 0.0));
 }
 
 void MiSearch::save_pair() {
@@ -72,7 +71,7 @@ void MiSearch::release() {
 
 void SiftState::release() {
   std::vector<std::vector<double>>().swap(pairwise_mi);
-  std::vector<std::vector<double>>().swap(best_by_size);
+  std::vector<int>().swap(starting_joint_rows);
   std::vector<std::vector<std::uint64_t>>().swap(present_bits);
 }
 

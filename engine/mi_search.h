@@ -73,8 +73,7 @@ struct MiSearch {
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;
 
-  // pairsift: left attributes 0..n-1, right attributes n..attribute_count-1; also creates
-  // best_by_size.
+  // pairsift: left attributes 0..n-1, right attributes n..attribute_count-1.
   void partition_by_count();
   // Copies the current X and Y sets into slot 0 of saved_x and saved_y.
   void save_pair();

@@ -1,5 +1,5 @@
 // Fields of the transaction search of pairsift: pruning settings, pairwise information,
-// the best accumulated value per set size, and the bitsets of frequent attributes.
+// and the bitsets of frequent attributes.
 #pragma once
 
 #include <cstdint>
@@ -22,8 +22,11 @@ struct SiftState {
   double pairwise_max = 0.0;
   double pairwise_mean = 0.0;
   double pairwise_sd = 0.0;
-  // (left_count + 1) x (right_count + 1): best accumulated value accepted per set size.
-  std::vector<std::vector<double>> best_by_size;
+  // Attributes listed per row, rounded down, plus one: what scanning a row costs.
+  long long average_row_length = 1;
+  // Joint row count of every pair with a positive pairwise value, in the order the search
+  // starts its pairs, so that a starting pair that does not grow needs no row intersection.
+  std::vector<int> starting_joint_rows;
 
   // Present rows of the attributes frequent enough that a bitset of all rows takes no more
   // room than their row list; empty for every other attribute. Bit r of word r / 64 is row r.
@@ -31,6 +34,10 @@ struct SiftState {
   // Count with the plain strategy (merge-intersections of row lists only): the reference the
   // tests compare the fast counts against. Every count, and so every output, is the same.
   bool plain_counts = false;
+  // Set by tests: the best values (technique 4) a worker thread starts a subtree from: the
+  // committed ones (0), none (1), or every size unbeatable (2). Every start gives the same
+  // output; 1 and 2 make the ordered commit overrule the workers' verdicts.
+  int worker_best_start = 0;
   // When set (by tests), receives every set pair the search values, X side and Y side in
   // the order added, in the order of the search.
   std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;

@@ -14,8 +14,8 @@
 #include <cmath>
 #include <span>
 
-#include "engine/mi_search.h"
 #include "pairsift/row_sets.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
@@ -35,7 +35,7 @@ void size_per_row(std::vector<int>& per_row, int rows) {
 }
 
 // Level 0: every row of R(E_0) in one group; also the reach of each row into the other side.
-void build_first_level(const mining::MiSearch& s, SidePartitions& cache, int first,
+void build_first_level(const SiftProblem& s, SidePartitions& cache, int first,
                        const int* other, int k) {
   RowPartition& level = cache.levels[0];
   const int width = k + 2;
@@ -65,7 +65,7 @@ void build_first_level(const mining::MiSearch& s, SidePartitions& cache, int fir
 
 // Level d from level d-1: every group split by attribute a into its rows without a, then
 // its rows with a, empty parts left out.
-void refine_level(const mining::MiSearch& s, SidePartitions& cache, int d, int a, int k) {
+void refine_level(const SiftProblem& s, SidePartitions& cache, int d, int a, int k) {
   const RowPartition& coarser = cache.levels[d - 1];
   RowPartition& level = cache.levels[d];
   const int width = k + 2;
@@ -121,7 +121,7 @@ void refine_level(const mining::MiSearch& s, SidePartitions& cache, int d, int a
 
 // Makes levels 0 .. depth of the side's partitions describe side[0 .. depth] with the reach
 // into other[0 .. k], rebuilding from the first level that does not.
-RowPartition& partition_for(const mining::MiSearch& s, SidePartitions& cache, const int* side,
+RowPartition& partition_for(const SiftProblem& s, SidePartitions& cache, const int* side,
                             int depth, const int* other, int k) {
   if (static_cast<int>(cache.levels.size()) <= depth) cache.levels.resize(depth + 1);
   const bool same_other = static_cast<int>(cache.other_side.size()) == k + 1 &&
@@ -144,14 +144,14 @@ RowPartition& partition_for(const mining::MiSearch& s, SidePartitions& cache, co
 
 }  // namespace
 
-void set_increment(mining::MiSearch& s, int kind, IncrementScratch& scratch) {
-  const mining::PairState& pair = s.pair;
+double set_increment(const SiftProblem& s, const SetPair& pair, int kind,
+                     IncrementScratch& scratch) {
   if (kind == kStartingPair) {
     const int x = pair.x_set[0];
     const int y = pair.y_set[0];
-    s.measures.current_mi = s.sift.pairwise_mi[x][y - s.attributes.left_count];
-    return;
+    return s.sift.pairwise_mi[x][y - s.attributes.left_count];
   }
+  double sum = 0.0;
   const bool x_step = kind == kXStep;
   const int* extended = x_step ? pair.x_set.data() : pair.y_set.data();
   const int m = (x_step ? pair.x_size : pair.y_size) - 1;
@@ -198,11 +198,12 @@ void set_increment(mining::MiSearch& s, int kind, IncrementScratch& scratch) {
     for (int j = 0; j <= k; ++j) {
       const int both = with_newest[j + 1];
       if (both == 0) break;
-      s.measures.current_mi +=
+      sum +=
           x_step ? conditional_term(with_newest[j], condition[j + 1], both, condition[j], n)
                  : conditional_term(condition[j + 1], with_newest[j], both, condition[j], n);
     }
   }
+  return sum;
 }
 
 }  // namespace pairsift

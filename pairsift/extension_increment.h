@@ -4,11 +4,10 @@
 
 #include <vector>
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftProblem;
+struct SetPair;
 
 // Kinds of extension step.
 inline constexpr int kStartingPair = 0;
@@ -57,13 +56,15 @@ struct IncrementScratch {
   int extended_rows = 0;
 };
 
-// Adds to current_mi the increment of the pair in x_set/y_set after a step of the given
-// kind: kStartingPair adds the pairwise value of the one-by-one pair; kXStep (kYStep) the
+// The increment of the set pair after a step of the given kind: kStartingPair gives the
+// pairwise value of the one-by-one pair; kXStep (kYStep) the sum, from 0.0, of the
 // terms of the last X (Y) attribute E_m with each attribute O_j of the other side, within
 // the present rows of the first attribute E_0 of the extended side, split by absence
 // (first) and presence of E_1 .. E_m-1 (E_1 slowest), and narrowed to the rows where
 // O_0 .. O_j-1 are present; the terms are added in that order and only when both
-// attributes occur together within their condition.
-void set_increment(mining::MiSearch& s, int kind, IncrementScratch& scratch);
+// attributes occur together within their condition. The scratch belongs to the caller's
+// worker.
+double set_increment(const SiftProblem& s, const SetPair& pair, int kind,
+                     IncrementScratch& scratch);
 
 }  // namespace pairsift

@@ -40,7 +40,6 @@ int main(int argc, char** argv) {
     std::cerr << option_error << "\n";
     return 1;
   }
-  (void)threads;  // the search runs on one thread for now
   const pairsift::ParsedArguments parsed = pairsift::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
@@ -51,7 +50,10 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
-  const std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  if (place_error.empty() && !run.tsv_file.empty()) {
+    place_error = mining::check_option_report_place("--tsv", run.tsv_file);
+  }
   if (!place_error.empty()) {
     std::cerr << place_error << "\n";
     return 1;
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
         pairsift::check_left_count(search);
         pairsift::check_memory_need(search, mining::memory_available());
         pairsift::apply_categorical_count(search, parsed.categorical_count);
-        pairsift::run_search(search);
+        pairsift::run_search(search, threads);
         meter.finish();
         if (!run.tsv_file.empty() &&
             !mining::write_tsv_file(run.tsv_file, search.result_list,

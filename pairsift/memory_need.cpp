@@ -50,8 +50,7 @@ MemoryParts memory_parts(const mining::MiSearch& s) {
   // The present row lists, about one number per listed attribute (a bitset is never larger).
   parts.domains = saturating_plus(saturating_times(attributes, kBytesPerAttribute),
                                   saturating_times(listed, 4));
-  parts.pairwise = saturating_plus(saturating_times(saturating_times(left, right), 8),
-                                   saturating_times(saturating_times(left + 1, right + 1), 8));
+  parts.pairwise = saturating_times(saturating_times(left, right), 8);
   parts.results = saturating_times(
       s.result_list.number_of_result,
       saturating_plus(kBytesPerRecord, saturating_times(kBytesPerRecordEntry * 2, parts.longest)));

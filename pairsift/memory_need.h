@@ -12,8 +12,7 @@ struct MiSearch;
 namespace pairsift {
 
 // Bytes the run will hold at its peak, roughly: the table as read, the value domains of every
-// attribute, the pairwise table and the best value per set size (left x right each), and the
-// result records.
+// attribute, the pairwise table (left x right), and the result records.
 std::int64_t estimated_memory(const mining::MiSearch& s);
 
 // Throws InputError when the estimated need exceeds available_bytes, naming what drives it:

@@ -8,8 +8,8 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/mi_search.h"
 #include "pairsift/row_sets.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
@@ -23,11 +23,8 @@ double pairwise_value(int c, int n, int count_x, int count_y) {
               std::log(2.0));
 }
 
-double pair_term(const mining::MiSearch& s, int x, int y) {
-  std::vector<int> both;
-  mining::intersect_rows(present_rows(s, x), present_rows(s, y), both);
-  return pairwise_value(static_cast<int>(both.size()), s.table.row_count, present_count(s, x),
-                        present_count(s, y));
+int plain_joint_count(const SiftProblem& s, int x, int y) {
+  return mining::count_common(present_rows(s, x), present_rows(s, y));
 }
 
 namespace {
@@ -39,7 +36,7 @@ namespace {
 // attribute with a bitset of its own, one bit test per row for the others).
 class JointCounter {
  public:
-  explicit JointCounter(const mining::MiSearch& s) : s_(s) {
+  explicit JointCounter(const SiftProblem& s) : s_(s) {
     const mining::AttributePartition& p = s.attributes;
     long long right_listed = 0;
     for (int j = 0; j < p.right_count; ++j) {
@@ -82,7 +79,7 @@ class JointCounter {
   }
 
  private:
-  const mining::MiSearch& s_;
+  const SiftProblem& s_;
   double right_per_row_ = 0.0;
   long long by_bits_cost_ = 0;
 };
@@ -98,9 +95,11 @@ void compute_pairwise_mi(mining::MiSearch& s) {
 
   sift.pairwise_mi.assign(p.left_count, {});
   sift.pairwise_max = 0.0;
+  sift.starting_joint_rows.clear();
   double sum = 0.0;
   std::vector<int> joint(p.right_count, 0);
-  const JointCounter counter(s);
+  const SiftProblem problem = problem_of(s);
+  const JointCounter counter(problem);
   for (int i = 0; i < p.left_count; ++i) {
     const int x = p.left_attributes[i];
     std::vector<double>& values = sift.pairwise_mi[x];
@@ -108,13 +107,14 @@ void compute_pairwise_mi(mining::MiSearch& s) {
     console << "x:" << x << "\n";
     if (!sift.plain_counts) counter.count(x, joint);
 
-    const int count_x = present_count(s, x);
+    const int count_x = present_count(problem, x);
     for (int j = 0; j < p.right_count; ++j) {
       const int y = p.right_attributes[j];
-      const int count_y = present_count(s, y);
+      const int count_y = present_count(problem, y);
       if (count_x == 0 || count_y == 0) continue;
-      const double v = sift.plain_counts ? pair_term(s, x, y)
-                                         : pairwise_value(joint[j], rows, count_x, count_y);
+      const int c = sift.plain_counts ? plain_joint_count(problem, x, y) : joint[j];
+      const double v = pairwise_value(c, rows, count_x, count_y);
+      if (v > 0) sift.starting_joint_rows.push_back(c);
       values[j] = v;
       sum += v;
       if (sift.pairwise_max < v) sift.pairwise_max = v;
@@ -123,10 +123,6 @@ void compute_pairwise_mi(mining::MiSearch& s) {
 
   sift.pairwise_mean = sum / pairs;
   console << "avgPairwiseMi:" << sift.pairwise_mean << "\n";
-  // With no left or no right attribute there is no cell [1][1] to hold the maximum.
-  if (sift.best_by_size.size() > 1 && sift.best_by_size[1].size() > 1) {
-    sift.best_by_size[1][1] = sift.pairwise_max;
-  }
   double squares = 0.0;
   for (int i = 0; i < p.left_count; ++i) {
     const std::vector<double>& values = sift.pairwise_mi[p.left_attributes[i]];

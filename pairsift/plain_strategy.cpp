@@ -1,13 +1,13 @@
 // The plain strategy: walks over value row lists with merge-intersections.
 #include "pairsift/plain_strategy.h"
 
-#include "engine/mi_search.h"
 #include "pairsift/extension_increment.h"
 #include "pairsift/row_sets.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
-std::vector<int> plain_rows_of_value(const mining::MiSearch& s, int a, int v) {
+std::vector<int> plain_rows_of_value(const SiftProblem& s, int a, int v) {
   const std::vector<int>& present = present_rows(s, a);
   if (v == 1) return present;
   std::vector<int> absent;
@@ -26,13 +26,13 @@ namespace {
 
 class PlainWalk {
  public:
-  PlainWalk(const mining::MiSearch& s, bool x_step)
+  PlainWalk(const SiftProblem& s, const SetPair& pair, bool x_step)
       : s_(s),
         x_step_(x_step),
-        extended_(x_step ? s.pair.x_set.data() : s.pair.y_set.data()),
-        m_((x_step ? s.pair.x_size : s.pair.y_size) - 1),
-        other_(x_step ? s.pair.y_set.data() : s.pair.x_set.data()),
-        k_((x_step ? s.pair.y_size : s.pair.x_size) - 1) {}
+        extended_(x_step ? pair.x_set.data() : pair.y_set.data()),
+        m_((x_step ? pair.x_size : pair.y_size) - 1),
+        other_(x_step ? pair.y_set.data() : pair.x_set.data()),
+        k_((x_step ? pair.y_size : pair.x_size) - 1) {}
 
   double run() {
     const std::vector<int> c0 = plain_rows_of_value(s_, extended_[0], 1);
@@ -91,7 +91,7 @@ class PlainWalk {
                              s_.table.row_count);
   }
 
-  const mining::MiSearch& s_;
+  const SiftProblem& s_;
   const bool x_step_;
   const int* extended_;
   const int m_;
@@ -102,13 +102,13 @@ class PlainWalk {
 
 }  // namespace
 
-double plain_set_increment(const mining::MiSearch& s, int kind) {
+double plain_set_increment(const SiftProblem& s, const SetPair& pair, int kind) {
   if (kind == kStartingPair) {
-    const int x = s.pair.x_set[0];
-    const int y = s.pair.y_set[0];
+    const int x = pair.x_set[0];
+    const int y = pair.y_set[0];
     return s.sift.pairwise_mi[x][y - s.attributes.left_count];
   }
-  return PlainWalk(s, kind == kXStep).run();
+  return PlainWalk(s, pair, kind == kXStep).run();
 }
 
 }  // namespace pairsift

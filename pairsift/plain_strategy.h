@@ -5,19 +5,18 @@
 
 #include <vector>
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftProblem;
+struct SetPair;
 
 // The ascending row list of value v of attribute a: v = 1 its present rows, v = 0 the
 // rows 0 .. row_count-1 that are not among them.
-std::vector<int> plain_rows_of_value(const mining::MiSearch& s, int a, int v);
+std::vector<int> plain_rows_of_value(const SiftProblem& s, int a, int v);
 
-// The increment of the pair in x_set/y_set after a step of the given kind, computed by the
+// The increment of the set pair after a step of the given kind, computed by the
 // walks over value row lists and merge-intersections; returns the sum instead of adding it
 // to current_mi.
-double plain_set_increment(const mining::MiSearch& s, int kind);
+double plain_set_increment(const SiftProblem& s, const SetPair& pair, int kind);
 
 }  // namespace pairsift

@@ -17,8 +17,9 @@ void build_row_bitsets(mining::MiSearch& s) {
   const std::size_t words = (static_cast<std::size_t>(rows) + 63) / 64;
   auto& bits = s.sift.present_bits;
   bits.assign(attributes, {});
+  const SiftProblem problem = problem_of(s);
   for (int a = 0; a < attributes; ++a) {
-    const std::vector<int>& present = present_rows(s, a);
+    const std::vector<int>& present = present_rows(problem, a);
     if (present.empty()) continue;
     if (static_cast<long long>(present.size()) * kBitsetDensityDivisor < rows) continue;
     std::vector<std::uint64_t>& b = bits[a];
@@ -27,7 +28,7 @@ void build_row_bitsets(mining::MiSearch& s) {
   }
 }
 
-void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
+void keep_present(const SiftProblem& s, std::span<const int> rows, int a,
                   std::vector<int>& out) {
   const std::vector<std::uint64_t>& bits = s.sift.present_bits[a];
   if (!bits.empty()) {
@@ -48,7 +49,7 @@ void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
   }
 }
 
-void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>& out) {
+void intersect_present(const SiftProblem& s, int a, int b, std::vector<int>& out) {
   if (present_count(s, a) <= present_count(s, b)) {
     keep_present(s, present_rows(s, a), b, out);
   } else {

@@ -11,17 +11,17 @@
 
 #include "engine/row_lists.h"
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
 // The ascending row list of the present value (1.0) of attribute a.
-inline const std::vector<int>& present_rows(const mining::MiSearch& s, int a) {
+inline const std::vector<int>& present_rows(const SiftProblem& s, int a) {
   return s.domains.value_groups[a][1].rows;
 }
 
 // Number of rows in which attribute a is present.
-inline int present_count(const mining::MiSearch& s, int a) {
+inline int present_count(const SiftProblem& s, int a) {
   return s.domains.value_groups[a][1].row_count;
 }
 
@@ -36,7 +36,7 @@ void build_row_bitsets(mining::MiSearch& s);
 // against a long row list costs about (queries) * log(list length / queries).
 class PresenceTest {
  public:
-  PresenceTest(const mining::MiSearch& s, int a)
+  PresenceTest(const SiftProblem& s, int a)
       : bits_(s.sift.present_bits[a].empty() ? nullptr : s.sift.present_bits[a].data()),
         list_(present_rows(s, a)) {}
 
@@ -75,10 +75,10 @@ class PresenceTest {
 };
 
 // out = the rows of the ascending list rows in which attribute a is present, ascending.
-void keep_present(const mining::MiSearch& s, std::span<const int> rows, int a,
+void keep_present(const SiftProblem& s, std::span<const int> rows, int a,
                   std::vector<int>& out);
 
 // out = the rows in which both attributes a and b are present, ascending.
-void intersect_present(const mining::MiSearch& s, int a, int b, std::vector<int>& out);
+void intersect_present(const SiftProblem& s, int a, int b, std::vector<int>& out);
 
 }  // namespace pairsift

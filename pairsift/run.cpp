@@ -18,15 +18,18 @@ namespace pairsift {
 namespace {
 
 // The work state of the search: the result list, the set pair being searched and its saved
-// slot. Every set pair the search values lies within one row, so neither side ever holds
+// slot, and the average row length the search weighs its ways of finding candidates by. Every set pair the search values lies within one row, so neither side ever holds
 // more attributes than the longest row: the result records get that capacity (at most the
 // side's attribute count), which keeps the list small for data with thousands of items.
 // The interval and cell state of the dense tables is not needed and stays empty.
 void allocate_search_state(mining::MiSearch& s) {
   int longest = 0;
+  long long listed = 0;
   for (const std::vector<double>& row : s.table.rows) {
     longest = std::max(longest, static_cast<int>(row[0]));
+    listed += static_cast<long long>(row[0]);
   }
+  s.sift.average_row_length = 1 + listed / std::max(1, s.table.row_count);
   const int left = s.attributes.left_count;
   const int right = s.attributes.right_count;
   s.result_list.allocate(s.result_list.number_of_result, std::min(left, longest),
@@ -49,10 +52,10 @@ void set_up_search(mining::MiSearch& s) {
   compute_pairwise_mi(s);
 }
 
-void run_search(mining::MiSearch& s) {
+void run_search(mining::MiSearch& s, int threads) {
   set_up_search(s);
   *s.console << "Start extend\n";
-  seed_pairs(s);
+  seed_pairs(s, threads);
   write_merge_report(s);
   mining::write_reports(s.result_list, s.output_file, s.progress.start_left_index, nullptr,
                         s.reporter());

@@ -14,8 +14,8 @@ namespace pairsift {
 // computes the pairwise information.
 void set_up_search(mining::MiSearch& s);
 
-// set_up_search, then "Start extend", the set extension, the merge report and the report
-// files under the plain output name.
-void run_search(mining::MiSearch& s);
+// set_up_search, then "Start extend", the set extension on the given number of threads, the
+// merge report and the report files under the plain output name.
+void run_search(mining::MiSearch& s, int threads = 1);
 
 }  // namespace pairsift

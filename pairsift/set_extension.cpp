@@ -1,236 +1,281 @@
-// Depth-first set extension with pruning.
+// Depth-first set extension with pruning, and the search on one thread.
 #include "pairsift/set_extension.h"
 
 #include <algorithm>
-#include <deque>
 #include <ostream>
 #include <vector>
 
 #include "engine/mi_search.h"
 #include "engine/progress_meter.h"
-#include "pairsift/extension_increment.h"
+#include "pairsift/parallel_extension.h"
 #include "pairsift/plain_strategy.h"
 #include "pairsift/row_sets.h"
 #include "pairsift/sift_result.h"
 
 namespace pairsift {
 
-bool accept_extension(mining::MiSearch& s, double a, double b) {
-  const mining::PairState& pair = s.pair;
-  mining::SiftState& sift = s.sift;
+bool passes_pair_tests(const SiftProblem& s, const SetPair& pair, double a, double b) {
   if (pair.x_size == 1 && pair.y_size == 1) return true;
   const int left = s.attributes.left_count;
   double pairwise_sum = 0.0;
   for (int i = 0; i < pair.x_size; ++i) {
-    const std::vector<double>& values = sift.pairwise_mi[pair.x_set[i]];
+    const std::vector<double>& values = s.sift.pairwise_mi[pair.x_set[i]];
     for (int j = 0; j < pair.y_size; ++j) {
       const double d = values[pair.y_set[j] - left];
       pairwise_sum += d;
-      if (sift.pruning_3 && a < d) return false;
+      if (s.sift.pruning_3 && a < d) return false;
     }
   }
+  return !(s.sift.pruning_2 && a + b <= pairwise_sum);
+}
+
+bool size_test_applies(const SiftProblem& s, const SetPair& pair) {
+  if (pair.x_size == 1 && pair.y_size == 1) return false;
+  return s.sift.pruning_4 && pair.x_size >= s.sift.l && pair.y_size >= s.sift.r;
+}
+
+bool accept_extension(const SiftProblem& s, const SetPair& pair, BestBySize& best, double a,
+                      double b) {
+  if (!passes_pair_tests(s, pair, a, b)) return false;
+  if (!size_test_applies(s, pair)) return true;
   const double total = a + b;
-  if (sift.pruning_2 && total <= pairwise_sum) return false;
-  if (sift.pruning_4 && pair.x_size >= sift.l && pair.y_size >= sift.r) {
-    double& best = sift.best_by_size[pair.x_size][pair.y_size];
-    if (total <= best) return false;
-    best = total;
-  }
+  if (total <= best.get(pair.x_size, pair.y_size)) return false;
+  best.set(pair.x_size, pair.y_size, total);
   return true;
+}
+
+bool grows(const SiftProblem& s, const SetPair& pair, const NodeRecord& node) {
+  if (!node.accepted || !(node.increment > 0)) return false;
+  return !(pair.x_size == 1 && pair.y_size == 1 && s.sift.pairwise_max > node.increment);
+}
+
+void CommitSink::start_left_position(int i) {
+  if (s_.meter != nullptr && i == 0) s_.meter->set_total(s_.attributes.left_count);
+  count_progress(i > 0 ? 1 : 0);
+  *s_.console << "a:" << i << "\t";
+}
+
+void CommitSink::finish() {
+  if (s_.meter != nullptr && s_.attributes.left_count == 0) s_.meter->set_total(0);
+  count_progress(s_.attributes.left_count > 0 ? 1 : 0);
+}
+
+void CommitSink::count_progress(int attributes_done) {
+  if (s_.meter == nullptr) return;
+  s_.meter->add(attributes_done);
+  s_.meter->add_extra(unreported_sets_);
+  unreported_sets_ = 0;
+}
+
+void CommitSink::open(const SetPair& pair, const NodeRecord& node) {
+  if (++unreported_sets_ == kProgressBatch) count_progress(0);
+  if (s_.sift.evaluation_log != nullptr) {
+    s_.sift.evaluation_log->emplace_back(
+        std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + pair.x_size),
+        std::vector<int>(pair.y_set.begin(), pair.y_set.begin() + pair.y_size));
+  }
+  if (!node.accepted) return;
+  s_.measures.current_mi = node.increment;
+  set_pair_measures(s_.measures, node.joint_rows, node.x_rows, node.y_rows,
+                    s_.table.row_count);
+  offer_result(s_.result_list, pair, s_.measures);
+}
+
+SubtreeSearch::SubtreeSearch(const SiftProblem& s, SiftWorker& worker, BestBySize& best,
+                             NodeSink& sink)
+    : s_(s), w_(worker), best_(best), sink_(sink), plain_(s.sift.plain_counts) {}
+
+NodeRecord SubtreeSearch::value(int x_position, int y_position, int kind, int joint_rows,
+                                int x_rows, int y_rows, double acc, bool use_best) {
+  const SetPair& pair = w_.pair;
+  NodeRecord node;
+  node.kind = kind;
+  node.parent_total = acc;
+  node.joint_rows = joint_rows;
+  node.x_rows = x_rows;
+  node.y_rows = y_rows;
+  node.x_position = x_position;
+  node.y_position = y_position;
+  if (plain_) {
+    node.increment = plain_set_increment(s_, pair, kind);
+    if (kind == kXStep) node.x_rows = plain_side_rows(pair.x_set.data(), pair.x_size);
+    if (kind == kYStep) node.y_rows = plain_side_rows(pair.y_set.data(), pair.y_size);
+  } else {
+    node.increment = set_increment(s_, pair, kind, w_.scratch);
+    if (kind == kXStep) node.x_rows = w_.scratch.extended_rows;
+    if (kind == kYStep) node.y_rows = w_.scratch.extended_rows;
+  }
+  node.passes_pair_tests = passes_pair_tests(s_, pair, node.increment, acc);
+  node.accepted = node.passes_pair_tests;
+  if (use_best && node.accepted && size_test_applies(s_, pair)) {
+    const double total = node.increment + acc;
+    node.accepted = total > best_.get(pair.x_size, pair.y_size);
+    if (node.accepted) best_.set(pair.x_size, pair.y_size, total);
+  }
+  return node;
+}
+
+void SubtreeSearch::extend(int x_position, int y_position, int kind,
+                           const std::vector<int>& joint, int x_rows, int y_rows, double acc,
+                           int depth) {
+  const NodeRecord node = value(x_position, y_position, kind, static_cast<int>(joint.size()),
+                                x_rows, y_rows, acc, true);
+  sink_.open(w_.pair, node);
+  if (grows(s_, w_.pair, node)) grow(node, joint, acc + node.increment, depth);
+  sink_.close();
+}
+
+void SubtreeSearch::grow(const NodeRecord& node, const std::vector<int>& joint, double total,
+                         int depth) {
+  SetPair& pair = w_.pair;
+  const mining::AttributePartition& p = s_.attributes;
+  SearchLevel& next = w_.level(depth);
+  const bool split = sink_.split_children();
+  bool first = true;
+  grow_candidates(joint, p.right_attributes, node.y_position + 1, next.candidates);
+  for (int j : next.candidates) {
+    const int y = p.right_attributes[j];
+    restrict_rows(joint, y, next.joint);
+    if (next.joint.empty()) continue;
+    pair.y_set[pair.y_size++] = y;
+    if (split && !first) {
+      sink_.hand_off(pair, kYStep, node.x_position, j, next.joint, node.x_rows, 0, total,
+                     depth + 1);
+    } else {
+      extend(node.x_position, j, kYStep, next.joint, node.x_rows, 0, total, depth + 1);
+    }
+    first = false;
+    --pair.y_size;
+  }
+  if (pair.y_size != 1) return;
+  grow_candidates(joint, p.left_attributes, node.x_position + 1, next.candidates);
+  for (int i : next.candidates) {
+    const int x = p.left_attributes[i];
+    restrict_rows(joint, x, next.joint);
+    if (next.joint.empty()) continue;
+    pair.x_set[pair.x_size++] = x;
+    if (split && !first) {
+      sink_.hand_off(pair, kXStep, i, node.y_position, next.joint, 0, node.y_rows, total,
+                     depth + 1);
+    } else {
+      extend(i, node.y_position, kXStep, next.joint, 0, node.y_rows, total, depth + 1);
+    }
+    first = false;
+    --pair.x_size;
+  }
+}
+
+// Scanning the rows costs about their count times the average row length; trying each later
+// attribute costs their count. The cheaper way is taken.
+void SubtreeSearch::grow_candidates(const std::vector<int>& rows, const std::vector<int>& side,
+                                    int first, std::vector<int>& positions) const {
+  positions.clear();
+  const int count = static_cast<int>(side.size());
+  if (first >= count) return;
+  const long long remaining = count - first;
+  if (plain_ || static_cast<long long>(rows.size()) * s_.sift.average_row_length > remaining) {
+    for (int i = first; i < count; ++i) {
+      if (present_count(s_, side[i]) > 0) positions.push_back(i);
+    }
+    return;
+  }
+  const double low = side[first];
+  const double high = side[count - 1];
+  for (int r : rows) {
+    const std::vector<double>& row = s_.table.rows[r];
+    for (auto it = std::lower_bound(row.begin() + 1, row.end(), low);
+         it != row.end() && *it <= high; ++it) {
+      positions.push_back(static_cast<int>(*it) - side[0]);
+    }
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+}
+
+void SubtreeSearch::restrict_rows(const std::vector<int>& rows, int a,
+                                  std::vector<int>& out) const {
+  if (plain_) {
+    mining::intersect_rows(rows, present_rows(s_, a), out);
+  } else {
+    keep_present(s_, rows, a, out);
+  }
+}
+
+std::vector<int> SubtreeSearch::pair_rows() const {
+  const SetPair& pair = w_.pair;
+  std::vector<int> rows = present_rows(s_, pair.x_set[0]);
+  std::vector<int> narrowed;
+  for (int i = 1; i < pair.x_size; ++i) {
+    restrict_rows(rows, pair.x_set[i], narrowed);
+    rows.swap(narrowed);
+  }
+  for (int j = 0; j < pair.y_size; ++j) {
+    restrict_rows(rows, pair.y_set[j], narrowed);
+    rows.swap(narrowed);
+  }
+  return rows;
+}
+
+// The plain count of the rows holding every attribute of one side.
+int SubtreeSearch::plain_side_rows(const int* side, int size) const {
+  std::vector<int> rows = present_rows(s_, side[0]);
+  std::vector<int> narrowed;
+  for (int i = 1; i < size; ++i) {
+    mining::intersect_rows(rows, present_rows(s_, side[i]), narrowed);
+    rows.swap(narrowed);
+  }
+  return static_cast<int>(rows.size());
 }
 
 namespace {
 
-// The rows of one set pair: the rows where every attribute of both sides is present, and
-// the numbers of rows where every attribute of the X side (Y side) is present. A step passes
-// 0 for the side it extends; the increment of the step supplies that count.
-struct PairRows {
-  const std::vector<int>* joint;
-  int x_side;
-  int y_side;
-};
-
-class Extension {
- public:
-  explicit Extension(mining::MiSearch& s) : s_(s), plain_(s.sift.plain_counts) {
-    long long listed = 0;
-    for (const std::vector<double>& row : s.table.rows) listed += static_cast<long long>(row[0]);
-    average_row_length_ = 1 + listed / std::max(1, s.table.row_count);
-  }
-
-  void seed() {
-    mining::PairState& pair = s_.pair;
-    const mining::AttributePartition& p = s_.attributes;
-    std::ostream& console = *s_.console;
-    pair.x_size = 0;
-    pair.y_size = 0;
-    std::vector<int> rows;
-    if (s_.meter != nullptr) s_.meter->set_total(p.left_count);
-    for (int i = 0; i < p.left_count; ++i) {
-      count_progress(i > 0 ? 1 : 0);
-      console << "a:" << i << "\t";
-      const int x = p.left_attributes[i];
-      if (present_count(s_, x) == 0) continue;
-      pair.x_set[pair.x_size++] = x;
-      const std::vector<double>& values = s_.sift.pairwise_mi[x];
-      for (int j = 0; j < p.right_count; ++j) {
-        const int y = p.right_attributes[j];
-        if (!(values[j] > 0)) continue;
-        if (present_count(s_, y) == 0) continue;
-        if (plain_) {
-          mining::intersect_rows(present_rows(s_, x), present_rows(s_, y), rows);
-        } else {
-          intersect_present(s_, x, y, rows);
-        }
-        if (rows.empty()) continue;
-        pair.y_set[pair.y_size++] = y;
-        extend(i, j, kStartingPair, PairRows{&rows, present_count(s_, x), present_count(s_, y)},
-               0.0, 0);
-        --pair.y_size;
-      }
-      --pair.x_size;
-    }
-    count_progress(p.left_count > 0 ? 1 : 0);
-  }
-
- private:
-  // Set pairs valued between two hand-overs of the count to the progress meter.
-  static constexpr long long kProgressBatch = 4096;
-
-  // Hands the starting attributes done and the set pairs valued since the last call to the
-  // progress meter, when there is one.
-  void count_progress(int attributes_done) {
-    if (s_.meter == nullptr) return;
-    s_.meter->add(attributes_done);
-    s_.meter->add_extra(unreported_sets_);
-    unreported_sets_ = 0;
-  }
-
-  // Row lists of one level of the recursion.
-  struct Level {
-    std::vector<int> candidates;
-    std::vector<int> joint;
-  };
-
-  Level& level(int depth) {
-    if (static_cast<int>(levels_.size()) <= depth) levels_.resize(depth + 1);
-    return levels_[depth];
-  }
-
-  void extend(int xi, int yj, int kind, PairRows rows, double acc, int depth) {
-    mining::PairState& pair = s_.pair;
-    mining::Measures& m = s_.measures;
-    m.current_mi = 0.0;
-    if (plain_) {
-      m.current_mi = plain_set_increment(s_, kind);
-      if (kind == kXStep) rows.x_side = plain_side_rows(pair.x_set.data(), pair.x_size);
-      if (kind == kYStep) rows.y_side = plain_side_rows(pair.y_set.data(), pair.y_size);
-    } else {
-      set_increment(s_, kind, scratch_);
-      if (kind == kXStep) rows.x_side = scratch_.extended_rows;
-      if (kind == kYStep) rows.y_side = scratch_.extended_rows;
-    }
-    if (++unreported_sets_ == kProgressBatch) count_progress(0);
-    if (s_.sift.evaluation_log != nullptr) {
-      s_.sift.evaluation_log->emplace_back(
-          std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + pair.x_size),
-          std::vector<int>(pair.y_set.begin(), pair.y_set.begin() + pair.y_size));
-    }
-    if (!accept_extension(s_, m.current_mi, acc)) return;
-    const double grown_acc = acc + m.current_mi;
-    s_.save_pair();
-    set_pair_measures(m, static_cast<int>(rows.joint->size()), rows.x_side, rows.y_side,
-                      s_.table.row_count);
-    offer_result(s_);
-    const double increment = m.current_mi;
-    if (!(increment > 0)) return;
-    if (pair.x_size == 1 && pair.y_size == 1 && s_.sift.best_by_size[1][1] > increment) return;
-
-    const mining::AttributePartition& p = s_.attributes;
-    Level& next = level(depth);
-    grow_candidates(*rows.joint, p.right_attributes, yj + 1, next.candidates);
-    for (int j : next.candidates) {
+// The search on the calling thread, committing every pair as it is valued.
+ExtensionOutcome seed_in_order(mining::MiSearch& s) {
+  const SiftProblem problem = problem_of(s);
+  const mining::AttributePartition& p = s.attributes;
+  ExtensionOutcome outcome;
+  SiftWorker worker;
+  worker.pair.allocate(p.left_count, p.right_count);
+  CommitSink commit(s);
+  SubtreeSearch search(problem, worker, outcome.best, commit);
+  SetPair& pair = worker.pair;
+  std::vector<int> rows;
+  std::size_t start = 0;
+  for (int i = 0; i < p.left_count; ++i) {
+    commit.start_left_position(i);
+    const int x = p.left_attributes[i];
+    if (present_count(problem, x) == 0) continue;
+    pair.x_set[pair.x_size++] = x;
+    const std::vector<double>& values = s.sift.pairwise_mi[x];
+    for (int j = 0; j < p.right_count; ++j) {
       const int y = p.right_attributes[j];
-      restrict_rows(*rows.joint, y, next.joint);
-      if (next.joint.empty()) continue;
+      if (!(values[j] > 0)) continue;
       pair.y_set[pair.y_size++] = y;
-      extend(xi, j, kYStep, PairRows{&next.joint, rows.x_side, 0}, grown_acc,
-             depth + 1);
+      const NodeRecord node =
+          search.value(i, j, kStartingPair, s.sift.starting_joint_rows[start++],
+                       present_count(problem, x), present_count(problem, y), 0.0, true);
+      commit.open(pair, node);
+      if (grows(problem, pair, node)) {
+        if (s.sift.plain_counts) {
+          mining::intersect_rows(present_rows(problem, x), present_rows(problem, y), rows);
+        } else {
+          intersect_present(problem, x, y, rows);
+        }
+        search.grow(node, rows, 0.0 + node.increment, 0);
+      }
       --pair.y_size;
     }
-    if (pair.y_size != 1) return;
-    grow_candidates(*rows.joint, p.left_attributes, xi + 1, next.candidates);
-    for (int i : next.candidates) {
-      const int x = p.left_attributes[i];
-      restrict_rows(*rows.joint, x, next.joint);
-      if (next.joint.empty()) continue;
-      pair.x_set[pair.x_size++] = x;
-      extend(i, yj, kXStep, PairRows{&next.joint, 0, rows.y_side}, grown_acc,
-             depth + 1);
-      --pair.x_size;
-    }
+    --pair.x_size;
   }
-
-  // The positions, from first on and ascending, of the attributes of side (an ascending run
-  // of consecutive attribute numbers) that may share a row with rows: every such position
-  // when scanning the rows would cost more than trying each, otherwise only the attributes
-  // the rows list. Either way every attribute present in one of the rows is among them.
-  void grow_candidates(const std::vector<int>& rows, const std::vector<int>& side, int first,
-                       std::vector<int>& positions) const {
-    positions.clear();
-    const int count = static_cast<int>(side.size());
-    if (first >= count) return;
-    const long long remaining = count - first;
-    if (plain_ || static_cast<long long>(rows.size()) * average_row_length_ > remaining) {
-      for (int i = first; i < count; ++i) {
-        if (present_count(s_, side[i]) > 0) positions.push_back(i);
-      }
-      return;
-    }
-    const double low = side[first];
-    const double high = side[count - 1];
-    for (int r : rows) {
-      const std::vector<double>& row = s_.table.rows[r];
-      for (auto it = std::lower_bound(row.begin() + 1, row.end(), low);
-           it != row.end() && *it <= high; ++it) {
-        positions.push_back(static_cast<int>(*it) - side[0]);
-      }
-    }
-    std::sort(positions.begin(), positions.end());
-    positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  }
-
-  // out = the rows of rows in which attribute a is present.
-  void restrict_rows(const std::vector<int>& rows, int a, std::vector<int>& out) const {
-    if (plain_) {
-      mining::intersect_rows(rows, present_rows(s_, a), out);
-    } else {
-      keep_present(s_, rows, a, out);
-    }
-  }
-
-  // The plain count of the rows holding every attribute of one side.
-  int plain_side_rows(const int* side, int size) const {
-    std::vector<int> rows = present_rows(s_, side[0]);
-    std::vector<int> narrowed;
-    for (int i = 1; i < size; ++i) {
-      mining::intersect_rows(rows, present_rows(s_, side[i]), narrowed);
-      rows.swap(narrowed);
-    }
-    return static_cast<int>(rows.size());
-  }
-
-  mining::MiSearch& s_;
-  const bool plain_;
-  long long average_row_length_ = 1;
-  IncrementScratch scratch_;
-  long long unreported_sets_ = 0;
-  // One entry per depth of the recursion; a deque keeps the entries in place as it grows.
-  std::deque<Level> levels_;
-};
+  commit.finish();
+  return outcome;
+}
 
 }  // namespace
 
-void seed_pairs(mining::MiSearch& s) { Extension(s).seed(); }
+ExtensionOutcome seed_pairs(mining::MiSearch& s, int threads) {
+  if (threads <= 1) return seed_in_order(s);
+  return seed_in_parallel(s, threads);
+}
 
 }  // namespace pairsift

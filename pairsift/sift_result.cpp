@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/mi_search.h"
+#include "engine/result_list.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
@@ -17,14 +18,14 @@ double quotient(double numerator, double divisor) {
   return divisor == 0.0 ? 0.0 : numerator / divisor;
 }
 
-// Copies a counted list (entry 0 the size) into the attribute list and bounds of one side.
-void copy_side(const std::vector<int>& saved, std::vector<int>& attrs, std::vector<double>& low,
-               std::vector<double>& high, int& size) {
-  size = saved[0];
-  for (int i = 1; i <= size; ++i) {
-    attrs[i - 1] = saved[i];
-    low[i - 1] = kPresent;
-    high[i - 1] = kPresent;
+// Copies one side of a set pair into the attribute list and bounds of a record side.
+void copy_side(const std::vector<int>& set, int set_size, std::vector<int>& attrs,
+               std::vector<double>& low, std::vector<double>& high, int& size) {
+  size = set_size;
+  for (int i = 0; i < size; ++i) {
+    attrs[i] = set[i];
+    low[i] = kPresent;
+    high[i] = kPresent;
   }
   std::sort(attrs.begin(), attrs.begin() + size);
 }
@@ -48,12 +49,11 @@ void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_ro
   m.current_ratio = quotient(m.current_mi, m.current_entropy);
 }
 
-void offer_result(mining::MiSearch& s) {
-  mining::ResultList& list = s.result_list;
+void offer_result(mining::ResultList& list, const SetPair& pair, const mining::Measures& m) {
   mining::ResultRecord& c = list.candidate;
-  copy_side(s.pair.saved_x[0], c.x_attrs, c.x_low, c.x_high, c.x_size);
-  copy_side(s.pair.saved_y[0], c.y_attrs, c.y_low, c.y_high, c.y_size);
-  list.offer_candidate(s.measures);
+  copy_side(pair.x_set, pair.x_size, c.x_attrs, c.x_low, c.x_high, c.x_size);
+  copy_side(pair.y_set, pair.y_size, c.y_attrs, c.y_low, c.y_high, c.y_size);
+  list.offer_candidate(m);
 }
 
 }  // namespace pairsift

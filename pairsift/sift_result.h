@@ -2,11 +2,13 @@
 #pragma once
 
 namespace mining {
-struct MiSearch;
 struct Measures;
+struct ResultList;
 }  // namespace mining
 
 namespace pairsift {
+
+struct SetPair;
 
 // Sets the measures other than current_mi from row counts: joint_rows = rows where every
 // attribute of the pair is present, x_rows and y_rows = rows where every attribute of the
@@ -17,8 +19,8 @@ namespace pairsift {
 void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_rows,
                        int total_rows);
 
-// Offers the saved pair with the current measures to the result list: every attribute of
-// the saved X and Y sets with the interval [1, 1], each side sorted ascending.
-void offer_result(mining::MiSearch& s);
+// Offers the set pair with the measures m to the list: every attribute of its X and Y sets
+// with the interval [1, 1], each side sorted ascending.
+void offer_result(mining::ResultList& list, const SetPair& pair, const mining::Measures& m);
 
 }  // namespace pairsift

@@ -8,6 +8,7 @@
 #include "pairsift/plain_strategy.h"
 #include "pairsift/row_sets.h"
 #include "pairsift/run.h"
+#include "pairsift/sift_context.h"
 #include "sift_support.h"
 
 using sift_support::Rows;
@@ -24,15 +25,16 @@ struct Increments {
   int extended_rows;
 };
 
-Increments increment_of(mining::MiSearch& s, pairsift::IncrementScratch& scratch,
+Increments increment_of(const mining::MiSearch& s, pairsift::IncrementScratch& scratch,
                         const std::vector<int>& x, const std::vector<int>& y, int kind) {
-  std::copy(x.begin(), x.end(), s.pair.x_set.begin());
-  std::copy(y.begin(), y.end(), s.pair.y_set.begin());
-  s.pair.x_size = static_cast<int>(x.size());
-  s.pair.y_size = static_cast<int>(y.size());
-  s.measures.current_mi = 0.0;
-  pairsift::set_increment(s, kind, scratch);
-  return {s.measures.current_mi, pairsift::plain_set_increment(s, kind), scratch.extended_rows};
+  pairsift::SetPair pair;
+  pair.x_set = x;
+  pair.y_set = y;
+  pair.x_size = static_cast<int>(x.size());
+  pair.y_size = static_cast<int>(y.size());
+  const pairsift::SiftProblem problem = pairsift::problem_of(s);
+  const double fast = pairsift::set_increment(problem, pair, kind, scratch);
+  return {fast, pairsift::plain_set_increment(problem, pair, kind), scratch.extended_rows};
 }
 
 }  // namespace
@@ -131,10 +133,10 @@ TEST(ExtensionIncrement, CachedPartitionsMatchThePlainWalks) {
       const Increments got = increment_of(s, scratch, x, y, kind);
       ASSERT_EQ(got.fast, got.plain) << "round " << round << " call " << call;
       // The rows holding every attribute of the extended side.
-      std::vector<int> all = pairsift::present_rows(s, side[0]);
+      std::vector<int> all = pairsift::present_rows(pairsift::problem_of(s), side[0]);
       std::vector<int> narrowed;
       for (std::size_t i = 1; i < side.size(); ++i) {
-        mining::intersect_rows(all, pairsift::present_rows(s, side[i]), narrowed);
+        mining::intersect_rows(all, pairsift::present_rows(pairsift::problem_of(s), side[i]), narrowed);
         all.swap(narrowed);
       }
       ASSERT_EQ(got.extended_rows, static_cast<int>(all.size()));

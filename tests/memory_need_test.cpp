@@ -19,7 +19,7 @@ TEST(MemoryNeed, GrowsWithAttributesLeftTimesRightAndResults) {
   EXPECT_LT(pairsift::estimated_memory(small), 100000);
   // 100,000 attributes: tens of MB; 5,000 x 95,000 pairwise values: several GB.
   EXPECT_GT(pairsift::estimated_memory(many), 30'000'000);
-  EXPECT_GT(pairsift::estimated_memory(wide), 7'000'000'000);
+  EXPECT_GT(pairsift::estimated_memory(wide), 3'800'000'000);
   EXPECT_GT(pairsift::estimated_memory(results), 40'000'000);
 }
 
@@ -67,12 +67,12 @@ TEST(MemoryNeed, NamesWhatDrivesTheNeed) {
 }
 
 TEST(MemoryNeed, HalfOfTheLargestAttributeCountOnEachSideIsNoSmallNeed) {
-  // 2147483647 attributes split about in half: the pairwise tables alone pass the int64 range,
-  // so the estimate must stay at its top instead of turning small or negative.
+  // 2147483647 attributes split about in half: the pairwise table alone comes near the int64
+  // range, so the estimate must stay large instead of wrapping round to small or negative.
   std::ostringstream console;
   std::ostringstream errors;
   const mining::MiSearch s =
       sift_support::sift_search({{0, 2147483646}}, 1000000000, console, errors);
-  EXPECT_EQ(pairsift::estimated_memory(s), std::numeric_limits<std::int64_t>::max());
+  EXPECT_GT(pairsift::estimated_memory(s), std::numeric_limits<std::int64_t>::max() / 2);
   EXPECT_THROW(pairsift::check_memory_need(s, std::int64_t{1} << 40), mining::InputError);
 }

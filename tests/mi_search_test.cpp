@@ -13,8 +13,6 @@ TEST(Partition, ByCountForTransactions) {
   EXPECT_EQ(s.attributes.left_attributes, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(s.attributes.right_attributes, (std::vector<int>{3, 4, 5, 6, 7}));
   EXPECT_EQ(s.attributes.right_count, 5);
-  ASSERT_EQ(s.sift.best_by_size.size(), 4u);
-  EXPECT_EQ(s.sift.best_by_size[0].size(), 6u);
 }
 
 TEST(SavePair, WritesSizeAndMembersAndKeepsOlderTail) {

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "pairsift/run.h"
+#include "pairsift/sift_context.h"
 #include "sift_support.h"
 
 using sift_support::sift_search;
@@ -16,10 +17,10 @@ TEST(PairwiseMi, FourRowExample) {
   mining::MiSearch s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
   pairsift::set_up_search(s);
   const double v = 0.5 * (std::log(8.0 / 6.0) / std::log(2.0));  // c = 2, N = 4, 2 and 3 rows
-  EXPECT_EQ(pairsift::pair_term(s, 0, 2), v);
+  EXPECT_EQ(pairsift::plain_joint_count(pairsift::problem_of(s), 0, 2), 2);
   EXPECT_EQ(s.sift.pairwise_mi[0], (std::vector<double>{0.0, v}));  // columns: attributes 1, 2
   EXPECT_EQ(s.sift.pairwise_max, v);
-  EXPECT_EQ(s.sift.best_by_size[1][1], v);
+  EXPECT_EQ(s.sift.starting_joint_rows, std::vector<int>{2});
   // Mean and deviation over the two pairs: v / 2 and sqrt(((v/2)^2 + (v/2)^2) / 2) = v / 2.
   EXPECT_EQ(console.str(),
             "calculate pairwise mi\nx:0\navgPairwiseMi:0.103759\n"
@@ -44,7 +45,7 @@ TEST(PairwiseMi, PairsWithAnAbsentAttributeCountOnlyInTheNumberOfPairs) {
   pairsift::set_up_search(t);
   EXPECT_EQ(t.sift.pairwise_mi[0][0], 0.2 * (std::log(5.0 / 9.0) / std::log(2.0)));
   EXPECT_EQ(t.sift.pairwise_max, 0.0);
-  EXPECT_EQ(t.sift.best_by_size[1][1], 0.0);
+  EXPECT_TRUE(t.sift.starting_joint_rows.empty());
 }
 
 TEST(PairwiseMi, NoPairsGiveNotANumberAndNoMaximumCell) {
@@ -79,6 +80,7 @@ TEST(PairwiseMi, RowCountsMatchThePlainMergeIntersections) {
     pairsift::set_up_search(fast);
     pairsift::set_up_search(plain);
     ASSERT_EQ(fast.sift.pairwise_mi, plain.sift.pairwise_mi) << "round " << round;
+    ASSERT_EQ(fast.sift.starting_joint_rows, plain.sift.starting_joint_rows);
     ASSERT_EQ(fast_console.str(), plain_console.str());
   }
 }

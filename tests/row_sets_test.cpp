@@ -18,18 +18,19 @@ TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
     std::ostringstream errors;
     mining::MiSearch s = sift_support::sift_search(data, 10, console, errors);
     pairsift::set_up_search(s);
+    const pairsift::SiftProblem problem = pairsift::problem_of(s);
     for (int a = 0; a < 30; ++a) {
       // Queries: every k-th row, for a spread of k.
       for (int step : {1, 2, 7, 50, 997}) {
         std::vector<int> query;
         for (int r = static_cast<int>(rng() % step); r < rows; r += step) query.push_back(r);
         std::vector<int> expected;
-        mining::intersect_rows(query, pairsift::present_rows(s, a), expected);
+        mining::intersect_rows(query, pairsift::present_rows(problem, a), expected);
         std::vector<int> kept;
-        pairsift::keep_present(s, query, a, kept);
+        pairsift::keep_present(problem, query, a, kept);
         ASSERT_EQ(kept, expected) << "attribute " << a << " step " << step;
         // The same questions asked one by one, in ascending order.
-        pairsift::PresenceTest present(s, a);
+        pairsift::PresenceTest present(problem, a);
         for (int r : query) {
           ASSERT_EQ(present(r), std::binary_search(expected.begin(), expected.end(), r));
         }

@@ -34,12 +34,15 @@ struct PruningFixture {
   }
 
   bool accept(const std::vector<int>& x, const std::vector<int>& y, double a, double b) {
-    std::copy(x.begin(), x.end(), s.pair.x_set.begin());
-    std::copy(y.begin(), y.end(), s.pair.y_set.begin());
-    s.pair.x_size = static_cast<int>(x.size());
-    s.pair.y_size = static_cast<int>(y.size());
-    return pairsift::accept_extension(s, a, b);
+    pairsift::SetPair pair;
+    pair.x_set = x;
+    pair.y_set = y;
+    pair.x_size = static_cast<int>(x.size());
+    pair.y_size = static_cast<int>(y.size());
+    return pairsift::accept_extension(pairsift::problem_of(s), pair, best, a, b);
   }
+
+  pairsift::BestBySize best;
 };
 
 }  // namespace
@@ -74,16 +77,16 @@ TEST(AcceptExtension, TechniqueFourRaisesTheBarPerSize) {
   PruningFixture f(false, false, true, 2, 1);
   // Below the X size l: not tested, nothing stored.
   EXPECT_TRUE(f.accept({0}, {2, 3}, -1.0, 0.0));
-  EXPECT_EQ(f.s.sift.best_by_size[1][2], 0.0);
+  EXPECT_EQ(f.best.get(1, 2), 0.0);
   // The cells start at 0.0: a total of 0 is rejected, a positive one passes and is stored.
   EXPECT_FALSE(f.accept({0, 1}, {2}, 0.0, 0.0));
   EXPECT_TRUE(f.accept({0, 1}, {2}, 0.25, 0.5));
-  EXPECT_EQ(f.s.sift.best_by_size[2][1], 0.75);
+  EXPECT_EQ(f.best.get(2, 1), 0.75);
   // Later pairs of that size must exceed it; another size has its own cell.
   EXPECT_FALSE(f.accept({0, 1}, {3}, 0.5, 0.25));
   EXPECT_TRUE(f.accept({0, 1}, {3}, 0.5, 0.2500001));
   EXPECT_TRUE(f.accept({0, 1}, {2, 3}, 0.1, 0.0));
-  EXPECT_EQ(f.s.sift.best_by_size[2][2], 0.1);
+  EXPECT_EQ(f.best.get(2, 2), 0.1);
 }
 
 TEST(SeedPairs, GrowsOnlyTheStrongestStartingPairYBeforeX) {
@@ -98,8 +101,6 @@ TEST(SeedPairs, GrowsOnlyTheStrongestStartingPairYBeforeX) {
   const PairLog expected = {{{0}, {2}},    {{0}, {2, 3}}, {{0, 1}, {2}}, {{0, 1}, {2, 3}},
                             {{0}, {3}},    {{1}, {2}},    {{1}, {3}}};
   EXPECT_EQ(log, expected);
-  EXPECT_EQ(s.pair.x_size, 0);
-  EXPECT_EQ(s.pair.y_size, 0);
   EXPECT_EQ(console.str().substr(console.str().find("a:")), "a:0\ta:1\t");
 }
 
@@ -154,14 +155,14 @@ TEST(SeedPairs, FastCountsMatchThePlainStrategy) {
     PairLog plain_log;
     fast.sift.evaluation_log = &fast_log;
     plain.sift.evaluation_log = &plain_log;
-    for (mining::MiSearch* s : {&fast, &plain}) {
-      pairsift::set_up_search(*s);
-      pairsift::seed_pairs(*s);
-    }
+    pairsift::set_up_search(fast);
+    pairsift::set_up_search(plain);
+    const pairsift::ExtensionOutcome fast_outcome = pairsift::seed_pairs(fast);
+    const pairsift::ExtensionOutcome plain_outcome = pairsift::seed_pairs(plain);
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_EQ(fast_log, plain_log);
     ASSERT_EQ(fast_console.str(), plain_console.str());
-    ASSERT_EQ(fast.sift.best_by_size, plain.sift.best_by_size);
+    ASSERT_TRUE(fast_outcome.best == plain_outcome.best);
     const mining::ResultList& a = fast.result_list;
     const mining::ResultList& b = plain.result_list;
     ASSERT_EQ(a.result_count, b.result_count);

@@ -5,24 +5,26 @@
 #include <cmath>
 #include <sstream>
 
-#include "engine/mi_search.h"
+#include "engine/result_list.h"
+#include "pairsift/sift_context.h"
 #include "engine/reports.h"
 
 TEST(SiftResult, OfferSortsEachSideAndBoundsEveryAttributeByPresence) {
-  mining::SiftSettings settings;
-  mining::MiSearch s(settings);
-  s.attributes.left_count = 8;
-  s.attributes.right_count = 8;
-  s.result_list.allocate(5, 8, 8);
-  s.pair.saved_x.assign(1, std::vector<int>(9, 0));
-  s.pair.saved_y.assign(1, std::vector<int>(9, 0));
-  s.pair.saved_x[0] = {2, 7, 3, 0, 0, 0, 0, 0, 0};
-  s.pair.saved_y[0] = {1, 12, 0, 0, 0, 0, 0, 0, 0};
-  s.measures.current_mi = 0.25;
-  pairsift::offer_result(s);
-  ASSERT_EQ(s.result_list.result_count, 1);
+  mining::ResultList list;
+  list.allocate(5, 8, 8);
+  pairsift::SetPair pair;
+  pair.allocate(8, 8);
+  pair.x_set[0] = 7;
+  pair.x_set[1] = 3;
+  pair.x_size = 2;
+  pair.y_set[0] = 12;
+  pair.y_size = 1;
+  mining::Measures m;
+  m.current_mi = 0.25;
+  pairsift::offer_result(list, pair, m);
+  ASSERT_EQ(list.result_count, 1);
   std::ostringstream line;
-  mining::write_report_line(line, s.result_list.results[0]);
+  mining::write_report_line(line, list.results[0]);
   EXPECT_EQ(line.str().substr(0, line.str().find("mi:")), "3:[1, 1] \t7:[1, 1] \t12:[1, 1] \t");
 }
 

@@ -1,0 +1,533 @@
+// Subtrees valued on worker threads and committed in search order.
+//
+// The calling thread walks the starting pairs in order. A starting pair that does not grow
+// is committed at once; each child of one that grows becomes a job for the workers. A job
+// values its subtree depth-first and records every pair in a trace. While a worker waits
+// for work, the others split their subtrees: the children after the first of the pair at
+// hand become jobs of their own, and the trace keeps a hole where each one's trace belongs.
+// The calling thread commits the traces in order, filling every hole with its job's trace,
+// so the pairs reach the result list in the order of the search on one thread.
+#include "pairsift/parallel_extension.h"
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <exception>
+#include <limits>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "engine/mi_search.h"
+#include "pairsift/row_sets.h"
+
+namespace pairsift {
+
+namespace {
+
+// Jobs from the starting pairs handed out and not yet committed, per worker; items (jobs
+// and committed-as-is starting pairs) the walk runs ahead at most.
+constexpr std::size_t kJobsAheadPerWorker = 4;
+constexpr std::size_t kItemsAhead = 4096;
+// A best value no set pair beats.
+constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
+
+// One valued pair of a job's subtree, in search order: the attribute its step added and the
+// index just past its own subtree; or a hole (hole >= 0) where a split-off job's trace goes.
+struct TraceEntry {
+  NodeRecord node;
+  int attribute = 0;
+  std::int32_t hole = -1;
+  std::uint32_t end = 0;
+};
+
+// A subtree for a worker: the pair at its top (the last attribute added by the step), its
+// rows, what its parent passes on; and, once done, its trace and the jobs split off from it.
+struct Job {
+  std::vector<int> x;
+  std::vector<int> y;
+  int kind = kYStep;
+  int x_position = 0;
+  int y_position = 0;
+  std::vector<int> joint;
+  int x_rows = 0;
+  int y_rows = 0;
+  double acc = 0.0;
+  int depth = 0;
+
+  std::vector<TraceEntry> trace;
+  std::vector<std::shared_ptr<Job>> holes;
+  std::exception_ptr error;
+  bool done = false;  // guarded by the pool's lock
+};
+
+std::vector<int> x_of(const SetPair& pair) {
+  return {pair.x_set.begin(), pair.x_set.begin() + pair.x_size};
+}
+
+std::vector<int> y_of(const SetPair& pair) {
+  return {pair.y_set.begin(), pair.y_set.begin() + pair.y_size};
+}
+
+void load_pair(SetPair& pair, const std::vector<int>& x, const std::vector<int>& y) {
+  std::copy(x.begin(), x.end(), pair.x_set.begin());
+  std::copy(y.begin(), y.end(), pair.y_set.begin());
+  pair.x_size = static_cast<int>(x.size());
+  pair.y_size = static_cast<int>(y.size());
+}
+
+// Removes the attribute the step of the given kind added.
+void drop_last(SetPair& pair, int kind) {
+  if (kind == kXStep) {
+    --pair.x_size;
+  } else {
+    --pair.y_size;
+  }
+}
+
+// The best values committed so far (technique 4), as the commit last published them.
+class PublishedBest {
+ public:
+  std::shared_ptr<const BestBySize> get() const {
+    std::lock_guard<std::mutex> guard(lock_);
+    return best_;
+  }
+  void publish(const BestBySize& best) {
+    auto copy = std::make_shared<const BestBySize>(best);
+    std::lock_guard<std::mutex> guard(lock_);
+    best_ = std::move(copy);
+  }
+
+ private:
+  mutable std::mutex lock_;
+  std::shared_ptr<const BestBySize> best_ = std::make_shared<const BestBySize>();
+};
+
+class WorkerPool;
+
+// Records a worker's pairs as the job's trace, and splits children off while a worker idles.
+class JobSink : public NodeSink {
+ public:
+  JobSink(Job& job, WorkerPool& pool) : job_(job), pool_(pool) {}
+  void open(const SetPair& pair, const NodeRecord& node) override {
+    const int attribute =
+        node.kind == kXStep ? pair.x_set[pair.x_size - 1] : pair.y_set[pair.y_size - 1];
+    open_.push_back(job_.trace.size());
+    job_.trace.push_back(TraceEntry{node, attribute, -1, 0});
+  }
+  void close() override {
+    job_.trace[open_.back()].end = static_cast<std::uint32_t>(job_.trace.size());
+    open_.pop_back();
+  }
+  bool split_children() override;
+  void hand_off(const SetPair& pair, int kind, int x_position, int y_position,
+                const std::vector<int>& joint, int x_rows, int y_rows, double acc,
+                int depth) override;
+
+ private:
+  Job& job_;
+  WorkerPool& pool_;
+  std::vector<std::size_t> open_;
+};
+
+// Worker threads taking jobs from one queue; a job split off goes to the front (it comes
+// before every job queued from later starting pairs).
+class WorkerPool {
+ public:
+  WorkerPool(const SiftProblem& s, int threads, const PublishedBest& published)
+      : s_(s), published_(published) {
+    workers_.resize(static_cast<std::size_t>(threads));
+    for (SiftWorker& w : workers_) {
+      w.pair.allocate(s.attributes.left_count, s.attributes.right_count);
+    }
+    threads_.reserve(workers_.size());
+    try {
+      for (std::size_t w = 0; w < workers_.size(); ++w) {
+        threads_.emplace_back([this, w] { run(workers_[w]); });
+      }
+    } catch (...) {
+      stop();
+      throw;
+    }
+  }
+
+  ~WorkerPool() { stop(); }
+
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  void submit_back(std::shared_ptr<Job> job) {
+    std::lock_guard<std::mutex> guard(lock_);
+    queue_.push_back(std::move(job));
+    queue_empty_.store(false, std::memory_order_relaxed);
+    work_ready_.notify_one();
+  }
+
+  void submit_front(std::shared_ptr<Job> job) {
+    std::lock_guard<std::mutex> guard(lock_);
+    queue_.push_front(std::move(job));
+    queue_empty_.store(false, std::memory_order_relaxed);
+    work_ready_.notify_one();
+  }
+
+  // Waits until the job is done; rethrows what it threw.
+  void wait(const Job& job) {
+    std::unique_lock<std::mutex> guard(lock_);
+    job_done_.wait(guard, [&] { return job.done; });
+    if (job.error) std::rethrow_exception(job.error);
+  }
+
+  // Whether a worker is waiting for work and none is queued.
+  bool hungry() const {
+    return idle_.load(std::memory_order_relaxed) > 0 &&
+           queue_empty_.load(std::memory_order_relaxed);
+  }
+
+ private:
+  void run(SiftWorker& worker) {
+    while (true) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock<std::mutex> guard(lock_);
+        idle_.fetch_add(1, std::memory_order_relaxed);
+        work_ready_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+        idle_.fetch_sub(1, std::memory_order_relaxed);
+        if (stopping_) return;
+        job = std::move(queue_.front());
+        queue_.pop_front();
+        queue_empty_.store(queue_.empty(), std::memory_order_relaxed);
+      }
+      try {
+        value(*job, worker);
+      } catch (...) {
+        job->error = std::current_exception();
+      }
+      std::lock_guard<std::mutex> guard(lock_);
+      job->done = true;
+      job_done_.notify_all();
+    }
+  }
+
+  void value(Job& job, SiftWorker& worker) {
+    load_pair(worker.pair, job.x, job.y);
+    BestBySize best;
+    if (s_.sift.pruning_4) {
+      if (s_.sift.worker_best_start == 0) best = *published_.get();
+      if (s_.sift.worker_best_start == 2) best = BestBySize(kUnbeatable);
+    }
+    JobSink sink(job, *this);
+    SubtreeSearch search(s_, worker, best, sink);
+    search.extend(job.x_position, job.y_position, job.kind, job.joint, job.x_rows,
+                  job.y_rows, job.acc, job.depth);
+    std::vector<int>().swap(job.joint);
+  }
+
+  void stop() {
+    {
+      std::lock_guard<std::mutex> guard(lock_);
+      stopping_ = true;
+      work_ready_.notify_all();
+    }
+    for (std::thread& t : threads_) t.join();
+    threads_.clear();
+  }
+
+  friend class JobSink;
+
+  const SiftProblem& s_;
+  const PublishedBest& published_;
+  std::vector<SiftWorker> workers_;
+  std::vector<std::thread> threads_;
+  std::mutex lock_;
+  std::condition_variable work_ready_;
+  std::condition_variable job_done_;
+  std::deque<std::shared_ptr<Job>> queue_;
+  bool stopping_ = false;
+  std::atomic<int> idle_{0};
+  std::atomic<bool> queue_empty_{true};
+};
+
+bool JobSink::split_children() { return pool_.hungry(); }
+
+void JobSink::hand_off(const SetPair& pair, int kind, int x_position, int y_position,
+                       const std::vector<int>& joint, int x_rows, int y_rows, double acc,
+                       int depth) {
+  auto job = std::make_shared<Job>();
+  job->x = x_of(pair);
+  job->y = y_of(pair);
+  job->kind = kind;
+  job->x_position = x_position;
+  job->y_position = y_position;
+  job->joint = joint;
+  job->x_rows = x_rows;
+  job->y_rows = y_rows;
+  job->acc = acc;
+  job->depth = depth;
+  const std::size_t index = job_.trace.size();
+  TraceEntry hole;
+  hole.hole = static_cast<std::int32_t>(job_.holes.size());
+  hole.end = static_cast<std::uint32_t>(index + 1);
+  job_.trace.push_back(hole);
+  job_.holes.push_back(job);
+  pool_.submit_front(std::move(job));
+}
+
+// One item of the walk over the starting pairs, in order: a console mark, a starting pair
+// valued here, or a job for a child of a starting pair that grows.
+struct Item {
+  int mark = -1;
+  std::vector<int> x;
+  std::vector<int> y;
+  NodeRecord node;
+  std::shared_ptr<Job> job;
+};
+
+// Walks the starting pairs in order.
+class StartingPairs {
+ public:
+  explicit StartingPairs(const SiftProblem& s)
+      : s_(s), search_(s, worker_, unused_best_, no_sink_) {
+    worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
+  }
+
+  // The next item, or false when the walk is done.
+  bool next(Item& item) {
+    item = Item{};
+    if (child_ < children_.size()) {
+      item.job = std::move(children_[child_++]);
+      return true;
+    }
+    const mining::AttributePartition& p = s_.attributes;
+    SetPair& pair = worker_.pair;
+    while (i_ < p.left_count) {
+      const int x = p.left_attributes[i_];
+      if (!entered_) {
+        entered_ = true;
+        j_ = 0;
+        item.mark = i_;
+        if (present_count(s_, x) == 0) {
+          entered_ = false;
+          ++i_;
+        }
+        pair.x_set[0] = x;
+        pair.x_size = 1;
+        return true;
+      }
+      const std::vector<double>& values = s_.sift.pairwise_mi[x];
+      while (j_ < p.right_count) {
+        const int j = j_++;
+        if (!(values[j] > 0)) continue;
+        const int y = p.right_attributes[j];
+        pair.y_set[0] = y;
+        pair.y_size = 1;
+        item.node = search_.value(i_, j, kStartingPair, s_.sift.starting_joint_rows[start_++],
+                                  present_count(s_, x), present_count(s_, y), 0.0, false);
+        item.x = x_of(pair);
+        item.y = y_of(pair);
+        if (grows(s_, pair, item.node)) make_children(item.node, x, y);
+        return true;
+      }
+      entered_ = false;
+      ++i_;
+    }
+    return false;
+  }
+
+ private:
+  // The jobs of the children of a growing starting pair: Y steps, then X steps.
+  void make_children(const NodeRecord& node, int x, int y) {
+    const mining::AttributePartition& p = s_.attributes;
+    SetPair& pair = worker_.pair;
+    std::vector<int> rows;
+    if (s_.sift.plain_counts) {
+      mining::intersect_rows(present_rows(s_, x), present_rows(s_, y), rows);
+    } else {
+      intersect_present(s_, x, y, rows);
+    }
+    children_.clear();
+    child_ = 0;
+    std::vector<int> positions;
+    for (const bool x_step : {false, true}) {
+      const std::vector<int>& side = x_step ? p.left_attributes : p.right_attributes;
+      search_.grow_candidates(rows, side, (x_step ? node.x_position : node.y_position) + 1,
+                              positions);
+      for (int position : positions) {
+        auto job = std::make_shared<Job>();
+        search_.restrict_rows(rows, side[position], job->joint);
+        if (job->joint.empty()) continue;
+        job->kind = x_step ? kXStep : kYStep;
+        if (x_step) {
+          pair.x_set[pair.x_size++] = side[position];
+        } else {
+          pair.y_set[pair.y_size++] = side[position];
+        }
+        job->x = x_of(pair);
+        job->y = y_of(pair);
+        drop_last(pair, job->kind);
+        job->x_position = x_step ? position : node.x_position;
+        job->y_position = x_step ? node.y_position : position;
+        job->x_rows = x_step ? 0 : node.x_rows;
+        job->y_rows = x_step ? node.y_rows : 0;
+        job->acc = 0.0 + node.increment;
+        job->depth = 1;
+        children_.push_back(std::move(job));
+      }
+    }
+  }
+
+  const SiftProblem& s_;
+  SiftWorker worker_;
+  BestBySize unused_best_;
+  class : public NodeSink {
+   public:
+    void open(const SetPair&, const NodeRecord&) override {}
+    void close() override {}
+  } no_sink_;
+  SubtreeSearch search_;
+  int i_ = 0;             // left position of the current starting pairs
+  int j_ = 0;             // next right position to try with it
+  bool entered_ = false;  // the mark of left position i_ is handed out
+  std::size_t start_ = 0;  // next entry of starting_joint_rows
+  std::vector<std::shared_ptr<Job>> children_;
+  std::size_t child_ = 0;
+};
+
+// Commits items and traces in order, deciding every pair of a trace again with the true
+// best values.
+class OrderedCommit {
+ public:
+  OrderedCommit(mining::MiSearch& s, const SiftProblem& problem, ExtensionOutcome& outcome,
+                PublishedBest& published, WorkerPool& pool)
+      : s_(s),
+        problem_(problem),
+        outcome_(outcome),
+        published_(published),
+        pool_(pool),
+        commit_(s),
+        search_(problem, worker_, outcome.best, commit_) {
+    worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
+  }
+
+  // Counts the last left position as done on the progress meter.
+  void finish() { commit_.finish(); }
+
+  void commit(const Item& item) {
+    if (item.mark >= 0) {
+      commit_.start_left_position(item.mark);
+      return;
+    }
+    if (!item.job) {
+      load_pair(worker_.pair, item.x, item.y);
+      commit_.open(worker_.pair, item.node);
+      return;
+    }
+    load_pair(worker_.pair, item.job->x, item.job->y);
+    drop_last(worker_.pair, item.job->kind);
+    best_changed_ = false;
+    replay_job(*item.job);
+    if (best_changed_) published_.publish(outcome_.best);
+  }
+
+ private:
+  void replay_job(Job& job) {
+    pool_.wait(job);
+    replay(job, 0, job.depth);
+    // The trace is committed: its memory goes now, not when the last reference does.
+    std::vector<TraceEntry>().swap(job.trace);
+    std::vector<std::shared_ptr<Job>>().swap(job.holes);
+  }
+
+  void replay(Job& job, std::size_t k, int depth) {
+    const TraceEntry& entry = job.trace[k];
+    if (entry.hole >= 0) {
+      replay_job(*job.holes[static_cast<std::size_t>(entry.hole)]);
+      return;
+    }
+    SetPair& pair = worker_.pair;
+    if (entry.node.kind == kXStep) {
+      pair.x_set[pair.x_size++] = entry.attribute;
+    } else {
+      pair.y_set[pair.y_size++] = entry.attribute;
+    }
+    NodeRecord node = entry.node;
+    node.accepted = node.passes_pair_tests;
+    if (node.accepted && size_test_applies(problem_, pair)) {
+      const double total = node.increment + node.parent_total;
+      node.accepted = total > outcome_.best.get(pair.x_size, pair.y_size);
+      if (node.accepted) {
+        outcome_.best.set(pair.x_size, pair.y_size, total);
+        best_changed_ = true;
+      }
+    }
+    if (node.accepted != entry.node.accepted) ++outcome_.pairs_decided_again;
+    commit_.open(pair, node);
+    if (grows(problem_, pair, node)) {
+      if (entry.node.accepted) {
+        for (std::size_t c = k + 1; c < entry.end; c = job.trace[c].end) {
+          replay(job, c, depth + 1);
+        }
+      } else {
+        // The worker turned this pair down with other best values: grow it here.
+        ++outcome_.subtrees_revalued;
+        best_changed_ = true;
+        const std::vector<int> rows = search_.pair_rows();
+        search_.grow(node, rows, node.parent_total + node.increment, depth);
+      }
+    }
+    drop_last(pair, entry.node.kind);
+  }
+
+  mining::MiSearch& s_;
+  const SiftProblem& problem_;
+  ExtensionOutcome& outcome_;
+  PublishedBest& published_;
+  WorkerPool& pool_;
+  CommitSink commit_;
+  SiftWorker worker_;
+  SubtreeSearch search_;
+  bool best_changed_ = false;
+};
+
+}  // namespace
+
+ExtensionOutcome seed_in_parallel(mining::MiSearch& s, int threads) {
+  const SiftProblem problem = problem_of(s);
+  ExtensionOutcome outcome;
+  PublishedBest published;
+  WorkerPool pool(problem, threads, published);
+  StartingPairs walk(problem);
+  OrderedCommit commit(s, problem, outcome, published, pool);
+
+  const std::size_t jobs_limit = kJobsAheadPerWorker * static_cast<std::size_t>(threads);
+  std::deque<Item> ahead;
+  std::size_t jobs_ahead = 0;
+  bool walk_done = false;
+  while (true) {
+    while (!walk_done && jobs_ahead < jobs_limit && ahead.size() < kItemsAhead) {
+      Item item;
+      if (!walk.next(item)) {
+        walk_done = true;
+        break;
+      }
+      if (item.job) {
+        pool.submit_back(item.job);
+        ++jobs_ahead;
+      }
+      ahead.push_back(std::move(item));
+    }
+    if (ahead.empty()) break;
+    const Item item = std::move(ahead.front());
+    ahead.pop_front();
+    if (item.job) --jobs_ahead;
+    commit.commit(item);
+  }
+  commit.finish();
+  return outcome;
+}
+
+}  // namespace pairsift

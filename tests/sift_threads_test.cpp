@@ -1,0 +1,154 @@
+// pairsift on worker threads against the search on one thread: seeded transaction tables
+// (with tied pairwise values and increments), every switch setting, 1, 2, 3 and 8 threads;
+// the console, every report file and the order in which pairs are valued must be the same.
+#include "pairsift/parallel_extension.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "pairsift/run.h"
+#include "pairsift/set_extension.h"
+#include "sift_support.h"
+#include "test_support.h"
+
+using sift_support::Rows;
+using sift_support::sift_search;
+
+namespace {
+
+using PairLog = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
+
+// A switch setting: switches 1 to 4 and the sizes l and r from which technique 4 applies.
+struct Setting {
+  std::vector<bool> pruning;
+  int l = 1;
+  int r = 1;
+  std::string name() const {
+    std::string text;
+    for (bool on : pruning) text += on ? '1' : '0';
+    return text + " l=" + std::to_string(l) + " r=" + std::to_string(r);
+  }
+};
+
+// The 64 settings: every combination of the four switches with l and r of 1 or 2.
+std::vector<Setting> all_settings() {
+  std::vector<Setting> settings;
+  for (int bits = 0; bits < 64; ++bits) {
+    Setting s;
+    for (int t = 0; t < 4; ++t) s.pruning.push_back(((bits >> t) & 1) != 0);
+    s.l = 1 + ((bits >> 4) & 1);
+    s.r = 1 + ((bits >> 5) & 1);
+    settings.push_back(s);
+  }
+  return settings;
+}
+
+// Seeded tables: clustered rows that grow deep set pairs; the same with every column of the
+// first attributes repeated as a later attribute (tied pairwise values, several starting
+// pairs at the largest value, tied increments); sparse random rows; and clustered rows with
+// few flips.
+std::vector<std::pair<Rows, int>> seeded_tables() {
+  std::mt19937 rng(11);
+  std::vector<std::pair<Rows, int>> tables;
+  tables.emplace_back(sift_support::clustered_rows(rng, 120, 12, 3, 0.08), 4);
+  Rows tied = sift_support::clustered_rows(rng, 90, 6, 2, 0.1);
+  for (std::vector<int>& row : tied) {
+    const std::vector<int> original = row;
+    for (int a : original) row.push_back(a + 6);  // attribute a + 6 repeats attribute a
+  }
+  tied.back().push_back(12);
+  tables.emplace_back(tied, 3);
+  tables.emplace_back(sift_support::random_rows(rng, 200, 16, 0.3), 6);
+  // Few flips: technique 4 tests pairs that grow further.
+  std::mt19937 strong(1);
+  tables.emplace_back(sift_support::clustered_rows(strong, 97, 9, 3, 0.02), 6);
+  return tables;
+}
+
+// Everything a run leaves: the console and the five report files.
+struct RunOutput {
+  std::string console;
+  std::vector<std::string> files;
+  bool operator==(const RunOutput&) const = default;
+};
+
+RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads, bool plain) {
+  testing_support::TempDir dir;
+  testing_support::WorkingDirectory here(dir.path());
+  std::ostringstream console;
+  std::ostringstream errors;
+  mining::MiSearch s = sift_search(rows, n, console, errors, 12, setting.pruning, setting.l,
+                                   setting.r);
+  s.sift.plain_counts = plain;
+  pairsift::run_search(s, threads);
+  RunOutput out;
+  out.console = console.str();
+  for (const char* name : {"out.txt", "out.txtmerge.txt", "recall.txt", "mi.txt",
+                           "opp_recall.txt"}) {
+    out.files.push_back(testing_support::read_file(dir.file(name)));
+  }
+  EXPECT_EQ(errors.str(), "");
+  return out;
+}
+
+}  // namespace
+
+TEST(SiftThreads, EveryThreadCountWritesTheSameBytes) {
+  const std::vector<Setting> settings = all_settings();
+  for (const auto& [rows, n] : seeded_tables()) {
+    for (const Setting& setting : settings) {
+      SCOPED_TRACE(setting.name() + ", n = " + std::to_string(n));
+      // The plain strategy on one thread is the reference.
+      const RunOutput reference = run_whole(rows, n, setting, 1, true);
+      ASSERT_NE(reference.files[0], "");
+      for (int threads : {1, 2, 3, 8}) {
+        ASSERT_EQ(run_whole(rows, n, setting, threads, false), reference)
+            << threads << " threads";
+      }
+    }
+  }
+}
+
+// The order in which pairs are valued, and the best values per size, are the same whatever
+// best values (technique 4) the workers start from: the committed ones, none (workers accept
+// pairs the search in order turns down), or unbeatable ones (workers turn down pairs the
+// commit then grows itself).
+TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
+  long long decided_again[3] = {0, 0, 0};
+  long long revalued[3] = {0, 0, 0};
+  for (const auto& [rows, n] : seeded_tables()) {
+    for (const Setting& setting : all_settings()) {
+      SCOPED_TRACE(setting.name() + ", n = " + std::to_string(n));
+      PairLog reference_log;
+      pairsift::BestBySize reference_best;
+      for (int start : {0, 1, 2}) {
+        for (int threads : {1, 2, 3, 8}) {
+          if (threads == 1 && start > 0) continue;
+          std::ostringstream console;
+          std::ostringstream errors;
+          mining::MiSearch s = sift_search(rows, n, console, errors, 12, setting.pruning,
+                                           setting.l, setting.r);
+          PairLog log;
+          s.sift.evaluation_log = &log;
+          s.sift.worker_best_start = start;
+          pairsift::set_up_search(s);
+          const pairsift::ExtensionOutcome outcome = pairsift::seed_pairs(s, threads);
+          decided_again[start] += outcome.pairs_decided_again;
+          revalued[start] += outcome.subtrees_revalued;
+          if (threads == 1) {
+            reference_log = log;
+            reference_best = outcome.best;
+            continue;
+          }
+          ASSERT_EQ(log, reference_log) << threads << " threads, start " << start;
+          ASSERT_TRUE(outcome.best == reference_best) << threads << " threads";
+        }
+      }
+    }
+  }
+  EXPECT_GT(decided_again[1], 0);
+  EXPECT_GT(revalued[2], 0);
+}
