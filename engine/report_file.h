@@ -40,8 +40,8 @@ class ReportFile {
   bool open_ = false;
 };
 
-// Installs the SIGINT and SIGTERM handlers that remove every open temporary report and then
-// end the process by the same signal. Safe to call more than once.
+// Installs the SIGINT, SIGTERM and SIGHUP handlers that remove every open temporary report
+// and then end the process by the same signal. Safe to call more than once.
 void install_report_cleanup();
 
 }  // namespace mining
