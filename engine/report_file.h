@@ -1,6 +1,7 @@
 // A report file replaced whole: written to a temporary file beside its name and renamed over
 // it when complete, so that a failed or interrupted run never leaves a report that looks
-// whole but is not. Temporaries still open are removed when SIGINT or SIGTERM ends the run.
+// whole but is not. Temporaries still open are removed when SIGINT, SIGTERM or SIGHUP ends
+// the run.
 #pragma once
 
 #include <fstream>
