@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "pairsift/row_sets.h"
 
 namespace pairsift {
@@ -401,7 +401,7 @@ class StartingPairs {
 // best values.
 class OrderedCommit {
  public:
-  OrderedCommit(mining::MiSearch& s, const SiftProblem& problem, ExtensionOutcome& outcome,
+  OrderedCommit(SiftContext& s, const SiftProblem& problem, ExtensionOutcome& outcome,
                 PublishedBest& published, WorkerPool& pool)
       : s_(s),
         problem_(problem),
@@ -409,7 +409,7 @@ class OrderedCommit {
         published_(published),
         pool_(pool),
         commit_(s),
-        search_(problem, worker_, outcome.best, commit_) {
+        search_(problem, worker_, s.best_by_size, commit_) {
     worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
   }
 
@@ -430,7 +430,7 @@ class OrderedCommit {
     drop_last(worker_.pair, item.job->kind);
     best_changed_ = false;
     replay_job(*item.job);
-    if (best_changed_) published_.publish(outcome_.best);
+    if (best_changed_) published_.publish(s_.best_by_size);
   }
 
  private:
@@ -458,9 +458,9 @@ class OrderedCommit {
     node.accepted = node.passes_pair_tests;
     if (node.accepted && size_test_applies(problem_, pair)) {
       const double total = node.increment + node.parent_total;
-      node.accepted = total > outcome_.best.get(pair.x_size, pair.y_size);
+      node.accepted = total > s_.best_by_size.get(pair.x_size, pair.y_size);
       if (node.accepted) {
-        outcome_.best.set(pair.x_size, pair.y_size, total);
+        s_.best_by_size.set(pair.x_size, pair.y_size, total);
         best_changed_ = true;
       }
     }
@@ -482,7 +482,7 @@ class OrderedCommit {
     drop_last(pair, entry.node.kind);
   }
 
-  mining::MiSearch& s_;
+  SiftContext& s_;
   const SiftProblem& problem_;
   ExtensionOutcome& outcome_;
   PublishedBest& published_;
@@ -495,7 +495,7 @@ class OrderedCommit {
 
 }  // namespace
 
-ExtensionOutcome seed_in_parallel(mining::MiSearch& s, int threads) {
+ExtensionOutcome seed_in_parallel(SiftContext& s, int threads) {
   const SiftProblem problem = problem_of(s);
   ExtensionOutcome outcome;
   PublishedBest published;

@@ -11,7 +11,7 @@ constexpr long long kBitsetDensityDivisor = 32;
 
 }  // namespace
 
-void build_row_bitsets(mining::MiSearch& s) {
+void build_row_bitsets(SiftContext& s) {
   const int rows = s.table.row_count;
   const int attributes = s.table.attribute_count;
   const std::size_t words = (static_cast<std::size_t>(rows) + 63) / 64;
