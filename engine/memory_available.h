@@ -16,8 +16,11 @@ std::int64_t memory_available();
 // Writes a byte count the way the memory messages give it: "123 MiB" (at least 1 MiB).
 std::string format_mebibytes(std::int64_t bytes);
 
-// Saturating arithmetic on non-negative byte counts: the largest int64 instead of overflow.
+// The product of two byte counts, 0 when either is not positive, the largest int64 instead of
+// overflowing.
 std::int64_t saturating_times(std::int64_t a, std::int64_t b);
+
+// The sum of two non-negative byte counts, the largest int64 instead of overflowing.
 std::int64_t saturating_plus(std::int64_t a, std::int64_t b);
 
 }  // namespace mining

@@ -39,4 +39,16 @@ std::string check_output_places(const std::string& output_file) {
   return "";
 }
 
+std::string check_option_report_place(const std::string& option, const std::string& file) {
+  std::error_code error;
+  if (std::filesystem::is_directory(file, error)) {
+    return "option " + option + ": " + file + " is a folder, not a file name";
+  }
+  const std::size_t slash = file.rfind('/');
+  const std::string folder =
+      slash == std::string::npos ? "." : (slash == 0 ? "/" : file.substr(0, slash));
+  const std::string problem = folder_problem(folder);
+  return problem.empty() ? "" : "option " + option + ": " + problem;
+}
+
 }  // namespace mining

@@ -11,4 +11,9 @@ namespace mining {
 // be written; otherwise one error line naming the argument or the folder.
 std::string check_output_places(const std::string& output_file);
 
+// Returns an empty string when the report file of an option (as "--tsv") can be written: its
+// name is not a folder and its folder exists and can be written; otherwise one error line
+// naming the option and the folder.
+std::string check_option_report_place(const std::string& option, const std::string& file);
+
 }  // namespace mining

@@ -36,8 +36,8 @@ std::string tsv_side(const std::vector<int>& attrs, const std::vector<double>& l
 void write_tsv(std::ostream& out, const ResultList& list, double total_weight,
                const AttributeNames& names, bool with_intervals);
 
-// Writes the table to file_name, replacing it; returns false when the file cannot be
-// created or written.
+// Writes the table to file_name, replacing it whole (written beside it and renamed into
+// place); returns false, keeping any previous version, when it cannot be created or written.
 bool write_tsv_file(const std::string& file_name, const ResultList& list, double total_weight,
                     const AttributeNames& names, bool with_intervals);
 

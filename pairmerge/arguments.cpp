@@ -77,8 +77,8 @@ void write_help(std::ostream& out) {
          "\n"
          "Example, in the source folder (the Iris table with the row number as attribute 1):\n"
          "  pairmerge --quiet --tsv=iris.tsv examples/iris_rowid.txt iris_out 0.5 20 1 1 0\n"
-         "writes iris_out, iris_outmerge.txt, iris.tsv, recall.txt, mi.txt and\n"
-         "opp_recall.txt, rating the clusters against examples/iris_rowid.classes.\n";
+         "writes iris_out, 0-0iris_out, iris_outmerge.txt, iris.tsv, recall.txt, mi.txt\n"
+         "and opp_recall.txt, rating the clusters against examples/iris_rowid.classes.\n";
 }
 
 void check_class_file_option(const std::string& file_name) {

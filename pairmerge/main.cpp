@@ -48,7 +48,10 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
-  const std::string place_error = mining::check_output_places(parsed.arguments.output_file);
+  std::string place_error = mining::check_output_places(parsed.arguments.output_file);
+  if (place_error.empty() && !run.tsv_file.empty()) {
+    place_error = mining::check_option_report_place("--tsv", run.tsv_file);
+  }
   if (!place_error.empty()) {
     std::cerr << place_error << "\n";
     return 1;
@@ -68,7 +71,7 @@ int main(int argc, char** argv) {
         context.sink.console = &console;
         context.problem.class_file = run.classes_file;
         if (run.progress) context.sink.meter = &meter;
-        pairmerge::read_table(context.problem);
+        pairmerge::read_table(context.problem, threads);
         pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
         pairmerge::check_right_attributes(context.problem);
         pairmerge::run_search(context, threads);

@@ -8,15 +8,15 @@
 
 namespace pairmerge {
 
-// Bytes the run will hold at its peak, roughly: every cell of the table with its value
-// domain, row group and interval state (as if every value were distinct), plus a fixed
-// share per row and per attribute.
-std::int64_t estimated_memory(std::int64_t rows, std::int64_t attributes);
+// Bytes a run on workers threads will hold at its peak, roughly: every cell of the table
+// with its value domain, row group and interval state (as if every value were distinct),
+// the interval state of each further worker, plus a fixed share per row and per attribute.
+std::int64_t estimated_memory(std::int64_t rows, std::int64_t attributes, int workers);
 
 // Throws InputError, naming file, what drives the need (rows x attributes, or the attribute
 // count) and the figure, when the estimate exceeds available_bytes; does nothing when
 // available_bytes is 0 (unknown).
-void check_memory_need(std::int64_t rows, std::int64_t attributes, const std::string& file,
-                       std::int64_t available_bytes);
+void check_memory_need(std::int64_t rows, std::int64_t attributes, int workers,
+                       const std::string& file, std::int64_t available_bytes);
 
 }  // namespace pairmerge

@@ -48,23 +48,30 @@ void PairOutcome::size_cells(int cells) {
 
 MergeSink::MergeSink() : console(&std::cout), errors(&std::cerr) {}
 
-void write_row_text(std::ostream& out, int row_count, int m, int k, std::string& text) {
-  const std::string markers = row_markers(m, k);
-  text.clear();
-  for (int r = 0; r < row_count; ++r) {
-    if (r % kRowMarkStep == 0) {
-      text += "row:";
-      text += std::to_string(r);
-      text += '\t';
-    }
-    text += markers;
-    if (text.size() >= kConsoleChunk) {
-      out << text;
-      text.clear();
+void write_row_text(std::ostream& out, int row_count, int m, int k, RowText& text) {
+  if (text.m != m || text.k != k || text.markers.empty()) {
+    // The markers of as many rows as fit a chunk (at least one row), built once per size.
+    text.m = m;
+    text.k = k;
+    const std::string markers = row_markers(m, k);
+    text.marker_length = markers.size();
+    const std::size_t rows =
+        markers.empty() ? 1 : std::max<std::size_t>(1, kConsoleChunk / markers.size());
+    text.rows_per_block = static_cast<int>(std::min<std::size_t>(rows, kRowMarkStep));
+    text.markers.clear();
+    for (int i = 0; i < text.rows_per_block; ++i) text.markers += markers;
+  }
+  for (int r = 0; r < row_count;) {
+    // A "row:" mark, then the markers of the rows up to the next mark.
+    out << "row:" << r << '\t';
+    const int end = std::min(row_count, r + kRowMarkStep);
+    while (r < end) {
+      const int rows = std::min(end - r, text.rows_per_block);
+      out.write(text.markers.data(),
+                static_cast<std::streamsize>(text.marker_length * static_cast<std::size_t>(rows)));
+      r += rows;
     }
   }
-  out << text;
-  text.clear();
 }
 
 void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table) {
@@ -72,7 +79,7 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   const int m = outcome.x[0];
   const int k = outcome.y[0];
   if (outcome.standard_text) {
-    write_row_text(*sink.console, row_count, m, k, sink.text_buffer);
+    write_row_text(*sink.console, row_count, m, k, sink.row_text);
   } else {
     *sink.console << outcome.text;
   }

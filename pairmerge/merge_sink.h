@@ -16,6 +16,15 @@ struct Table;
 
 namespace pairmerge {
 
+// The chain markers of one pair size repeated for a block of rows, kept while the size stays.
+struct RowText {
+  int m = -1;
+  int k = -1;
+  std::size_t marker_length = 0;  // of one row's markers
+  int rows_per_block = 0;
+  std::string markers;
+};
+
 struct MergeSink {
   mining::ResultList result_list;
   double report_threshold = 0.0;
@@ -28,8 +37,8 @@ struct MergeSink {
   // Set when a report file could not be written or the cluster evaluation had to stop;
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;
-  // Reused for the console text of a pair.
-  std::string text_buffer;
+  // Reused for the console text of the pairs.
+  RowText row_text;
 
   // Console and error streams of standard output and standard error, an empty list.
   MergeSink();
@@ -38,8 +47,9 @@ struct MergeSink {
 };
 
 // Writes the console text of a pair with m X and k Y attributes measured over row_count rows:
-// a "row:" mark before every 1000th row and the row's chain markers after it.
-void write_row_text(std::ostream& out, int row_count, int m, int k, std::string& buffer);
+// a "row:" mark before every 1000th row and the row's chain markers after it. text keeps the
+// markers of the last pair size for the next call.
+void write_row_text(std::ostream& out, int row_count, int m, int k, RowText& text);
 
 // Commits the cells of one evaluated pair over the rows of table: writes its console text,
 // then offers the cell of every row, in row order, to the result list, with the cell's

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 
 #include "engine/c_conversions.h"
@@ -57,7 +58,7 @@ bool is_blank(const std::string& line) {
 
 }  // namespace
 
-void read_table(MergeProblem& problem) {
+void read_table(MergeProblem& problem, int workers) {
   const std::string& file = problem.input_file;
   std::ifstream in(file, std::ios::binary);
   // A folder opens as a stream but cannot be read; it is no input file either.
@@ -68,11 +69,19 @@ void read_table(MergeProblem& problem) {
   const std::uintmax_t size = std::filesystem::file_size(file, error);
   const std::int64_t input_bytes =
       error ? -1 : static_cast<std::int64_t>(std::min<std::uintmax_t>(size, INT64_MAX));
-  parse_table(in, file, input_bytes, mining::memory_available(), problem.table);
+  try {
+    parse_table(in, file, input_bytes, mining::memory_available(), problem.table, workers);
+  } catch (const std::bad_alloc&) {
+    // Give the rows back first, so that the message itself finds memory.
+    const std::size_t rows = problem.table.rows.size();
+    problem.table = mining::Table{};
+    throw mining::InputError(file + ": out of memory after reading " + std::to_string(rows) +
+                             " rows");
+  }
 }
 
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
-                 std::int64_t available_bytes, mining::Table& t) {
+                 std::int64_t available_bytes, mining::Table& t, int workers) {
   t.row_count = read_count(in, file, 1, "row count");
   t.attribute_count = read_count(in, file, 2, "attribute count");
 
@@ -86,7 +95,7 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
                                                         input_bytes - header_end, 0));
     }
   }
-  check_memory_need(most_rows, t.attribute_count, file, available_bytes);
+  check_memory_need(most_rows, t.attribute_count, workers, file, available_bytes);
 
   t.rows.clear();
   t.weights.clear();

@@ -15,19 +15,20 @@ namespace pairmerge {
 struct MergeProblem;
 
 // Fills the problem's table (row_count, attribute_count, rows, weights and total_weight) from
-// its input_file, after checking the table's memory need against the memory available to
-// the process. Throws InputError for a file that cannot be opened or is a folder ("Input
-// file cannot be opened "), for a table too large for memory, and for a malformed table,
-// naming the file and line.
-void read_table(MergeProblem& problem);
+// its input_file, after checking the memory need of a search on workers threads against
+// the memory available to the process. Throws InputError for a file that cannot be opened
+// or is a folder ("Input file cannot be opened "), for a table too large for memory (also
+// when memory runs out while the rows are read), and for a malformed table, naming the
+// file and line.
+void read_table(MergeProblem& problem, int workers = 1);
 
 // Reads a whole weighted table from in into table; file names the input in messages.
 // input_bytes is the size of the whole input (-1 when unknown): the rows cannot outnumber
-// the bytes behind the header, which bounds the memory estimate. The estimate is checked
-// against available_bytes (0: unknown, no check) before any row is stored, and rows are
-// stored as they arrive. Throws InputError as read_table does.
+// the bytes behind the header, which bounds the memory estimate. The estimate for workers
+// threads is checked against available_bytes (0: unknown, no check) before any row is
+// stored, and rows are stored as they arrive. Throws InputError as read_table does.
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
-                 std::int64_t available_bytes, mining::Table& table);
+                 std::int64_t available_bytes, mining::Table& table, int workers = 1);
 
 // The total weight must be positive and below 2^53, so that every sum of weights is exact as
 // a double. Throws InputError naming the file otherwise.

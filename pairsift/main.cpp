@@ -50,7 +50,10 @@ int main(int argc, char** argv) {
     std::cerr << parsed.error << "\n";
     return 1;
   }
-  const std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  std::string place_error = mining::check_output_places(parsed.settings.output_file);
+  if (place_error.empty() && !run.tsv_file.empty()) {
+    place_error = mining::check_option_report_place("--tsv", run.tsv_file);
+  }
   if (!place_error.empty()) {
     std::cerr << place_error << "\n";
     return 1;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -66,7 +67,15 @@ void read_transactions(SiftContext& s) {
   if (!in.is_open() || std::filesystem::is_directory(s.input_file, ignored)) {
     throw mining::InputError("Input file cannot be opened ");
   }
-  parse_transactions(in, s.input_file, s.table);
+  try {
+    parse_transactions(in, s.input_file, s.table);
+  } catch (const std::bad_alloc&) {
+    // Give the rows back first, so that the message itself finds memory.
+    const std::size_t rows = s.table.rows.size();
+    s.table = mining::Table{};
+    throw mining::InputError(s.input_file + ": out of memory after reading " +
+                             std::to_string(rows) + " rows");
+  }
 }
 
 void parse_transactions(std::istream& in, const std::string& file, mining::Table& t) {

@@ -67,6 +67,13 @@ for prog in pairmerge pairsift; do
   read -r -a words <<< "$example $continuation"
   (cd "$scratch/example_$prog" && "${!prog}" "${words[@]:1}" > out 2> err) ||
     fail "$prog: the help's example failed: $(cat "$scratch/example_$prog/err")"
+  # The files the help says the example writes are the files it writes.
+  said=$(grep -A2 -E '^writes ' "$scratch/help_${prog}_--help.stdout" | tr '\n' ' ' |
+         sed -E 's/^writes //; s/, rating.*//; s/\.? *$//; s/,? and / /; s/,//g' | tr ' ' '\n' |
+         grep -v '^$' | sort)
+  written=$(cd "$scratch/example_$prog" && find . -maxdepth 1 -type f ! -name out ! -name err |
+            sed 's|^\./||' | sort)
+  [ "$said" = "$written" ] || fail "$prog: the help's example names \"$(echo $said)\", writes \"$(echo $written)\""
 done
 
 # --quiet leaves standard output empty; --progress writes only to standard error. Every

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Installs the build into a scratch prefix: both programs land in bin/ and run, both manual
 # pages land in share/man/man1/ and format without a warning.
-# Usage: install_test.sh BUILD_DIR
+# Usage: install_test.sh BUILD_DIR VERSION
 set -u
 build_dir=$1
+version=$2
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 failed=0
@@ -17,6 +18,7 @@ for prog in pairmerge pairsift; do
   "$prefix/bin/$prog" --version | grep -q "^$prog " || fail "installed $prog does not run"
   page=$prefix/share/man/man1/$prog.1
   [ -f "$page" ] || { fail "share/man/man1/$prog.1 not installed"; continue; }
+  grep -q "^\.TH .*\"pairmining $version\"" "$page" || fail "$prog.1 does not carry version $version"
   warnings=$(groff -man -Tutf8 -ww -z "$page" 2>&1)
   [ -z "$warnings" ] || fail "$prog.1: $warnings"
   text=$(groff -man -Tascii -P-bcou "$page")

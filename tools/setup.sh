@@ -14,6 +14,8 @@ command -v make >/dev/null 2>&1 || need+=(make)
 # under a pseudo-terminal with script (bsdutils).
 command -v groff >/dev/null 2>&1 || need+=(groff-base)
 command -v script >/dev/null 2>&1 || need+=(bsdutils)
+# The ThreadSanitizer build of the tests links libtsan.
+ldconfig -p 2>/dev/null | grep -q 'libtsan\.so' || need+=(libtsan2)
 if [ ${#need[@]} -gt 0 ]; then
   echo "installing ${need[*]}"
   sudo_cmd=""

@@ -9,7 +9,9 @@
 #            status 0 each of them must exist. A trailing "*" lets a name stand for a prefix.
 #   same     "-", or the name of an earlier row whose reports this row's must equal
 #   program  pairmerge or pairsift, optionally followed by ",stdout=FILE" (standard output
-#            goes there instead) and ",term=SECONDS" (SIGTERM after that many seconds)
+#            goes there instead), ",term=SECONDS" (SIGTERM after that many seconds) and
+#            ",disk=KIB" (files stop growing at that size, as on a full disk: writes beyond
+#            it fail instead of ending the process)
 #   limit    "as" when the row needs the address-space limit to mean anything: a sanitizer
 #            build cannot run under one (its shadow memory alone passes it), so there the
 #            row is skipped
@@ -49,12 +51,14 @@ while IFS= read -r line; do
   fi
   stdout_to=""
   term_after=""
+  disk_kib=""
   IFS=',' read -r -a modifiers <<< "$program"
   program=${modifiers[0]}
   for m in "${modifiers[@]:1}"; do
     case $m in
       stdout=*) stdout_to=${m#stdout=} ;;
       term=*) term_after=${m#term=} ;;
+      disk=*) disk_kib=${m#disk=} ;;
     esac
   done
   case $program in
@@ -73,6 +77,10 @@ while IFS= read -r line; do
   (
     cd "$work" || exit 99
     ulimit -f "$file_size_kib"
+    if [ -n "$disk_kib" ]; then
+      trap '' XFSZ
+      ulimit -f "$disk_kib"
+    fi
     [ "$sanitized" = 1 ] || ulimit -v "$address_space_kib"
     if [ -n "$stdout_to" ]; then exec > "$stdout_to"; fi
     if [ -n "$term_after" ]; then
@@ -113,7 +121,8 @@ while IFS= read -r line; do
       case $a in *'*') ;; *) [ -f "$work/$a" ] || problems+=("missing report $a") ;; esac
     done
   fi
-  written=$(du -sk "$work" | cut -f1)
+  written=0
+  for f in $new_files; do written=$((written + $(stat -c %s "$work/$f") / 1024)); done
   [ "$written" -le "$file_size_kib" ] || problems+=("wrote ${written} KiB")
   if [ "$same" != "-" ]; then
     for a in "${allowed[@]}"; do
