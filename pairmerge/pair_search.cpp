@@ -10,6 +10,7 @@
 #include "engine/ordered_pipeline.h"
 #include "engine/progress_meter.h"
 #include "pairmerge/merge_context.h"
+#include "pairmerge/report_writer.h"
 
 namespace pairmerge {
 
@@ -108,7 +109,8 @@ void print_counted(std::ostream& out, const char* label, const std::vector<int>&
 
 // The sink's part of one pair, in the order of the search: its cells, the progress count
 // and lines, and the rewrite of the reports while the best result beats the threshold.
-void commit_pair(const MergeProblem& problem, MergeSink& sink, const PairOutcome& outcome) {
+void commit_pair(const MergeProblem& problem, MergeSink& sink, ReportWriter& reports,
+                 const PairOutcome& outcome) {
   commit_cells(sink, outcome, problem.table);
   if (sink.meter != nullptr) sink.meter->add(1);
   std::ostream& out = *sink.console;
@@ -121,8 +123,7 @@ void commit_pair(const MergeProblem& problem, MergeSink& sink, const PairOutcome
   }
   const mining::ResultList& list = sink.result_list;
   if (list.result_count > 0 && sink.report_threshold < list.results[0].mi) {
-    const std::string prefix = kSearchReportPrefix;
-    write_sink_reports(problem, sink, &prefix);
+    reports.rewrite(list, kSearchReportPrefix);
     sink.report_threshold += kReportThresholdStep;
     print_counted(out, "xset", outcome.x);
     print_counted(out, "yset", outcome.y);
@@ -155,6 +156,8 @@ void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
     const int left = at.left_count - problem.start_left_index;
     context.sink.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
   }
+  // With several workers the rewrites go to a writer thread, in order, from copies.
+  ReportWriter reports(problem, context.sink.reporter(), worker_count > 1);
   PairEnumerator pairs(problem);
   mining::run_ordered_pipeline<PairTask, PairOutcome>(
       worker_count, static_cast<std::size_t>(worker_count) * kPairsInFlightPerWorker,
@@ -172,8 +175,9 @@ void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
         return outcome;
       },
       [&](const PairTask&, const PairOutcome& outcome) {
-        commit_pair(problem, context.sink, outcome);
+        commit_pair(problem, context.sink, reports, outcome);
       });
+  reports.finish();
 }
 
 void print_set(std::ostream& out, const char* label, const std::vector<int>& set, int count) {

@@ -24,6 +24,8 @@ struct Shape {
   int categorical;
   int capacity;
   bool excluded;
+  // The main report goes to a folder that does not exist: every rewrite fails and is named.
+  bool unwritable = false;
 };
 
 // Everything one run leaves: its console text, its error text and every file by name.
@@ -46,6 +48,7 @@ RunOutput run_with_threads(const testing_support::RandomTable& t, const Shape& s
   for (int a = 0; a < shape.categorical; ++a) categorical.push_back(a);
   pairmerge::MergeContext s = testing_support::dense_search(t.rows, t.weights, shape.right,
                                                             categorical, shape.capacity);
+  if (shape.unwritable) s.problem.output_file = "missing/out.txt";
   std::ostringstream console;
   std::ostringstream errors;
   s.sink.console = &console;
@@ -73,6 +76,7 @@ TEST(MergeThreads, EveryThreadCountWritesTheSameBytes) {
       {1100, 4, 9, 3, {3}, 1, 6, true},       // row marks, excluded values
       {120, 7, 12, 2, {6}, 0, 3, false},      // 63 pairs, a short list often full
       {40, 5, 20, 3, {3, 1}, 0, 5, false},    // attribute 1 on both sides
+      {80, 5, 10, 2, {4}, 0, 4, false, true},  // every report rewrite fails
   };
   for (std::size_t k = 0; k < shapes.size(); ++k) {
     const Shape& shape = shapes[k];
@@ -86,7 +90,10 @@ TEST(MergeThreads, EveryThreadCountWritesTheSameBytes) {
       }
       const RunOutput expected = run_with_threads(t, shape, 1);
       ASSERT_FALSE(expected.console.empty());
-      ASSERT_GE(expected.files.size(), 5u);
+      ASSERT_GE(expected.files.size(), shape.unwritable ? 4u : 5u);
+      if (shape.unwritable) {
+        ASSERT_NE(expected.errors, "");
+      }
       for (int threads : {2, 3, 8}) {
         const RunOutput got = run_with_threads(t, shape, threads);
         const std::string where = "shape " + std::to_string(k) + " seed " +

@@ -1,0 +1,113 @@
+#!/usr/bin/env bash
+# Times whole pairmerge runs with one worker thread and with eight, and against another
+# build of pairmerge (today's, say), on wine right 12 and on a seeded 16-attribute table of
+# 2,000 rows with 4 right attributes; then the balancing alone on the 569-row, 8-column shape.
+# Every figure is the median of the runs: wall seconds and peak memory (KB), from
+# /usr/bin/time. Before timing, the outputs of every variant are compared whole (standard
+# output without its "Time taken" line, the exit status and every file written).
+#
+#   bench/pairmerge_threads.sh [build_dir] [other_pairmerge] [runs] [data_dir]
+#
+# other_pairmerge: a pairmerge binary to compare with, run with default options (skipped
+# when empty or missing). Console output goes to /dev/null while timing.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build_dir=$(realpath "${1:-$root/build}")
+other=${2:-}
+runs=${3:-3}
+data_dir=$(realpath "${4:-$root/../shared/data}")
+binary=$build_dir/pairmerge
+[ -x "$binary" ] || { echo "no pairmerge in $build_dir: build first" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (Debian package time)" >&2; exit 1; }
+if [ -n "$other" ] && [ ! -x "$other" ]; then
+  echo "no pairmerge at $other: skipping the comparison" >&2
+  other=""
+fi
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+# measure DIR COMMAND...: prints "median_wall median_peak_kb" over $runs runs in DIR.
+measure() {
+  local dir=$1
+  shift
+  local walls=() peaks=()
+  for ((i = 0; i < runs; i++)); do
+    (cd "$dir" && /usr/bin/time -f "%e %M" -o "$work/time" "$@" > /dev/null 2> /dev/null) || true
+    read -r wall peak < <(tail -n 1 "$work/time")
+    walls+=("$wall")
+    peaks+=("$peak")
+  done
+  local w p
+  w=$(printf '%s\n' "${walls[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  p=$(printf '%s\n' "${peaks[@]}" | sort -n | awk '{ t[NR] = $1 } END { print t[int((NR + 1) / 2)] }')
+  echo "$w $p"
+}
+
+# same_output NAME FILES -- COMMAND... : runs each variant once in a fresh folder holding
+# FILES and compares what they leave.
+same_output() {
+  local name=$1
+  shift
+  local files=()
+  while [ "$1" != "--" ]; do files+=("$1"); shift; done
+  shift
+  local variants=("t1:$binary --threads=1" "t8:$binary --threads=8" "default:$binary")
+  [ -n "$other" ] && variants+=("other:$other")
+  for v in "${variants[@]}"; do
+    local label=${v%%:*} cmd=${v#*:}
+    mkdir -p "$work/$name-$label"
+    cp "${files[@]}" "$work/$name-$label/"
+    # shellcheck disable=SC2086
+    # Standard output can run to gigabytes: it is compared by its digest.
+    (cd "$work/$name-$label" &&
+      { $cmd "$@" 2> stderr; echo $? > status; } | sed 's/Time taken.*//' | sha256sum > stdout.sha256) || true
+  done
+  for v in "${variants[@]:1}"; do
+    diff -r -q "$work/$name-t1" "$work/$name-${v%%:*}" > /dev/null ||
+      { echo "$name: outputs of t1 and ${v%%:*} differ" >&2; exit 1; }
+  done
+  rm -rf "$work/$name"-*
+  echo "$name: outputs identical (${#variants[@]} variants)"
+}
+
+# workload NAME FILES -- ARGS...: compares outputs, then times the variants.
+workload() {
+  local name=$1
+  shift
+  local files=()
+  while [ "$1" != "--" ]; do files+=("$1"); shift; done
+  shift
+  same_output "$name" "${files[@]}" -- "$@"
+  local dir=$work/$name
+  mkdir -p "$dir"
+  cp "${files[@]}" "$dir/"
+  read -r t1 m1 < <(measure "$dir" "$binary" --threads=1 "$@")
+  read -r t8 m8 < <(measure "$dir" "$binary" --threads=8 "$@")
+  read -r td md < <(measure "$dir" "$binary" "$@")
+  printf '%s: threads=1 %ss %sKB, threads=8 %ss %sKB, default %ss %sKB; 1 vs 8: %.2fx\n' \
+    "$name" "$t1" "$m1" "$t8" "$m8" "$td" "$md" "$(awk -v a="$t1" -v b="$t8" 'BEGIN { print a / b }')"
+  if [ -n "$other" ]; then
+    read -r to mo < <(measure "$dir" "$other" "$@")
+    printf '%s: other %ss %sKB; other vs default: %.2fx time, %.2fx memory\n' "$name" "$to" "$mo" \
+      "$(awk -v a="$to" -v b="$td" 'BEGIN { print a / b }')" \
+      "$(awk -v a="$mo" -v b="$md" 'BEGIN { print b / a }')"
+  fi
+}
+
+if [ -f "$data_dir/wine.txt" ]; then
+  workload wine12 "$data_dir/wine.txt" "$data_dir/wine.classes" -- wine.txt out 0.5 100 1 12 0
+else
+  echo "no wine.txt in $data_dir: skipping wine right 12"
+fi
+
+python3 "$root/bench/generate_table.py" --rows 2000 --attributes 16 --distinct 100 --seed 1 \
+  > "$work/g16.txt"
+workload table16 "$work/g16.txt" -- g16.txt out 0.5 100 4 12 13 14 15 0
+
+python3 "$root/bench/generate_table.py" --rows 569 --attributes 8 --distinct 500 --seed 1 \
+  > "$work/t569.txt"
+if [ -x "$build_dir/balance_bench" ]; then
+  echo "balancing alone, 569 rows, 8 columns, right 6 7:"
+  "$build_dir/balance_bench" "$work/t569.txt" 6 7 --rounds "$runs"
+fi
