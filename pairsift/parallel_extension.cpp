@@ -39,14 +39,25 @@ constexpr std::size_t kItemsAhead = 4096;
 // A best value no set pair beats.
 constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 
-// One valued pair of a job's subtree, in search order: the attribute its step added and the
-// index just past its own subtree; or a hole (hole >= 0) where a split-off job's trace goes.
+// One valued pair of a job's subtree, in search order, or a hole where the trace of a job
+// split off goes. A pair keeps what the commit needs to decide it again and to offer it: its
+// step, the attribute the step added, its increment, row counts and verdicts, and the index
+// just past its own subtree. Its accumulated value before the step and its positions follow
+// from its place in the trace.
 struct TraceEntry {
-  NodeRecord node;
-  int attribute = 0;
-  std::int32_t hole = -1;
+  double increment = 0.0;
+  std::int32_t joint_rows = 0;
+  std::int32_t x_rows = 0;
+  std::int32_t y_rows = 0;
+  std::int32_t attribute = 0;  // for a hole: the index of its job among the holes
   std::uint32_t end = 0;
+  std::uint8_t kind = kYStep;  // kXStep, kYStep or kHole
+  bool passes_pair_tests = false;
+  bool accepted = false;
 };
+
+// The kind of a trace entry that is a hole.
+constexpr std::uint8_t kHole = 255;
 
 // One step from a job's parent pair: the attribute it adds and the arguments extend takes.
 struct Step {
@@ -71,7 +82,7 @@ struct Job {
   int depth = 0;
   std::vector<Step> steps;
 
-  std::vector<TraceEntry> trace;
+  std::deque<TraceEntry> trace;  // grows in blocks: no copy, no spare half
   std::vector<std::shared_ptr<Job>> holes;
   std::exception_ptr error;
   bool done = false;  // guarded by the pool's lock
@@ -129,7 +140,16 @@ class JobSink : public NodeSink {
     const int attribute =
         node.kind == kXStep ? pair.x_set[pair.x_size - 1] : pair.y_set[pair.y_size - 1];
     open_.push_back(job_.trace.size());
-    job_.trace.push_back(TraceEntry{node, attribute, -1, 0});
+    TraceEntry entry;
+    entry.increment = node.increment;
+    entry.joint_rows = node.joint_rows;
+    entry.x_rows = node.x_rows;
+    entry.y_rows = node.y_rows;
+    entry.attribute = attribute;
+    entry.kind = static_cast<std::uint8_t>(node.kind);
+    entry.passes_pair_tests = node.passes_pair_tests;
+    entry.accepted = node.accepted;
+    job_.trace.push_back(entry);
   }
   void close() override {
     job_.trace[open_.back()].end = static_cast<std::uint32_t>(job_.trace.size());
@@ -302,7 +322,8 @@ void JobSink::hand_off(const SetPair& pair, int kind, int x_position, int y_posi
   job->depth = depth;
   const std::size_t index = job_.trace.size();
   TraceEntry hole;
-  hole.hole = static_cast<std::int32_t>(job_.holes.size());
+  hole.kind = kHole;
+  hole.attribute = static_cast<std::int32_t>(job_.holes.size());
   hole.end = static_cast<std::uint32_t>(index + 1);
   job_.trace.push_back(hole);
   job_.holes.push_back(job);
@@ -478,51 +499,66 @@ class OrderedCommit {
   void replay_job(Job& job) {
     pool_.wait(job);
     for (std::size_t c = 0; c < job.trace.size(); c = job.trace[c].end) {
-      replay(job, c, job.depth);
+      replay(job, c, job.depth, job.total);
     }
     // The trace is committed: its memory goes now, not when the last reference does.
-    std::vector<TraceEntry>().swap(job.trace);
+    std::deque<TraceEntry>().swap(job.trace);
     std::vector<std::shared_ptr<Job>>().swap(job.holes);
   }
 
-  void replay(Job& job, std::size_t k, int depth) {
+  // Commits the pair of entry k, which a parent whose accumulated value is acc made, and its
+  // subtree.
+  void replay(Job& job, std::size_t k, int depth, double acc) {
     const TraceEntry& entry = job.trace[k];
-    if (entry.hole >= 0) {
-      replay_job(*job.holes[static_cast<std::size_t>(entry.hole)]);
+    if (entry.kind == kHole) {
+      replay_job(*job.holes[static_cast<std::size_t>(entry.attribute)]);
       return;
     }
     SetPair& pair = worker_.pair;
-    if (entry.node.kind == kXStep) {
+    if (entry.kind == kXStep) {
       pair.x_set[pair.x_size++] = entry.attribute;
     } else {
       pair.y_set[pair.y_size++] = entry.attribute;
     }
-    NodeRecord node = entry.node;
+    const mining::AttributePartition& p = problem_.attributes;
+    NodeRecord node;
+    node.kind = entry.kind;
+    node.increment = entry.increment;
+    node.parent_total = acc;
+    node.joint_rows = entry.joint_rows;
+    node.x_rows = entry.x_rows;
+    node.y_rows = entry.y_rows;
+    node.passes_pair_tests = entry.passes_pair_tests;
+    // Each side is a run of consecutive attribute numbers, and its last attribute the one
+    // added last.
+    node.x_position = pair.x_set[pair.x_size - 1] - p.left_attributes[0];
+    node.y_position = pair.y_set[pair.y_size - 1] - p.right_attributes[0];
     node.accepted = node.passes_pair_tests;
     if (node.accepted && size_test_applies(problem_, pair)) {
-      const double total = node.increment + node.parent_total;
+      const double total = node.increment + acc;
       node.accepted = total > s_.best_by_size.get(pair.x_size, pair.y_size);
       if (node.accepted) {
         s_.best_by_size.set(pair.x_size, pair.y_size, total);
         best_changed_ = true;
       }
     }
-    if (node.accepted != entry.node.accepted) ++outcome_.pairs_decided_again;
+    if (node.accepted != entry.accepted) ++outcome_.pairs_decided_again;
     commit_.open(pair, node);
     if (grows(problem_, pair, node)) {
-      if (entry.node.accepted) {
+      const double total = acc + node.increment;
+      if (entry.accepted) {
         for (std::size_t c = k + 1; c < entry.end; c = job.trace[c].end) {
-          replay(job, c, depth + 1);
+          replay(job, c, depth + 1, total);
         }
       } else {
         // The worker turned this pair down with other best values: grow it here.
         ++outcome_.subtrees_revalued;
         best_changed_ = true;
         const std::vector<int> rows = search_.pair_rows();
-        search_.grow(node, rows, node.parent_total + node.increment, depth);
+        search_.grow(node, rows, total, depth);
       }
     }
-    drop_last(pair, entry.node.kind);
+    drop_last(pair, entry.kind);
   }
 
   SiftContext& s_;

@@ -40,8 +40,6 @@ void allocate_search_state(SiftContext& s) {
 void set_up_search(SiftContext& s) {
   s.partition_by_count();
   mining::build_transaction_domains(s.table, s.domains);
-  mining::normalise_domains(s.domains);
-  mining::order_gaps(s.attributes, s.domains);
   build_row_bitsets(s);
   allocate_search_state(s);
   *s.console << "calculate pairwise mi\n";

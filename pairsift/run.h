@@ -6,8 +6,9 @@ namespace pairsift {
 
 struct SiftContext;
 
-// Partitions the attributes by the left count, builds the transaction value domains (with
-// their normalisation and gap order) and the row bitsets, allocates the search state
+// Partitions the attributes by the left count, builds the transaction value domains (the
+// present rows of every attribute; no step reads normalised values or gaps) and the row
+// bitsets, allocates the search state
 // (result records sized by the longest row), then writes "calculate pairwise mi" and
 // computes the pairwise information.
 void set_up_search(SiftContext& s);
