@@ -79,7 +79,7 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
     parsed.show_usage = true;
     return parsed;
   }
-  mining::SiftSettings& settings = parsed.settings;
+  SiftSettings& settings = parsed.settings;
   settings.input_file = argv[1];
   settings.output_file = argv[2];
   for (int t = 0; t < 4; ++t) settings.pruning[t] = mining::c_atoi(argv[3 + t]) != 0;
@@ -99,7 +99,7 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
   return parsed;
 }
 
-void apply_categorical_count(mining::MiSearch& s, int m) {
+void apply_categorical_count(SiftContext& s, int m) {
   const int listed = std::min(m, s.table.attribute_count);
   mining::AttributePartition& p = s.attributes;
   p.categorical_attributes.clear();
@@ -107,7 +107,7 @@ void apply_categorical_count(mining::MiSearch& s, int m) {
   p.categorical_count = static_cast<int>(p.categorical_attributes.size());
 }
 
-void check_left_count(const mining::MiSearch& s) {
+void check_left_count(const SiftContext& s) {
   const int n = s.attributes.left_count;
   const int attributes = s.table.attribute_count;
   if (n > attributes) {

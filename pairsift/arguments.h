@@ -7,7 +7,7 @@
 
 #include "engine/command_options.h"
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
@@ -34,7 +34,7 @@ void write_help(std::ostream& out);
 struct ParsedArguments {
   bool show_usage = false;
   std::string error;  // empty unless an argument is unacceptable
-  mining::SiftSettings settings;  // categorical list left empty: see apply_categorical_count
+  SiftSettings settings;  // categorical list left empty: see apply_categorical_count
   int categorical_count = 0;      // m, argument 11
 };
 
@@ -45,10 +45,10 @@ ParsedArguments parse_arguments(int argc, const char* const* argv);
 
 // Once the transactions are read: the categorical attributes become 0 .. m-1, listed only
 // as far as attributes exist (no step looks further), so a huge m costs no memory.
-void apply_categorical_count(mining::MiSearch& s, int m);
+void apply_categorical_count(SiftContext& s, int m);
 
 // Once the transactions are read: the left count must not exceed attribute_count.
 // Throws InputError naming the argument otherwise.
-void check_left_count(const mining::MiSearch& s);
+void check_left_count(const SiftContext& s);
 
 }  // namespace pairsift

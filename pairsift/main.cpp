@@ -4,7 +4,7 @@
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
 #include "engine/memory_available.h"
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "engine/null_stream.h"
 #include "engine/output_places.h"
 #include "engine/program_run.h"
@@ -66,7 +66,7 @@ int main(int argc, char** argv) {
       [&] {
         mining::AttributeNames names;
         if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
-        mining::MiSearch search(parsed.settings);
+        pairsift::SiftContext search(parsed.settings);
         search.console = &console;
         if (run.progress) search.meter = &meter;
         pairsift::read_transactions(search);
@@ -82,7 +82,6 @@ int main(int argc, char** argv) {
           search.reporter().report_write_failure(run.tsv_file);
         }
         const bool failed = search.run_failed;
-        search.release();
         return failed;
       },
       console);

@@ -7,7 +7,7 @@
 
 #include "engine/input_error.h"
 #include "engine/memory_available.h"
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
@@ -35,7 +35,7 @@ struct MemoryParts {
 using mining::saturating_plus;
 using mining::saturating_times;
 
-MemoryParts memory_parts(const mining::MiSearch& s) {
+MemoryParts memory_parts(const SiftContext& s) {
   const std::int64_t attributes = s.table.attribute_count;
   const std::int64_t left = std::clamp<std::int64_t>(s.attributes.left_count, 0, attributes);
   const std::int64_t right = attributes - left;
@@ -59,13 +59,13 @@ MemoryParts memory_parts(const mining::MiSearch& s) {
 
 }  // namespace
 
-std::int64_t estimated_memory(const mining::MiSearch& s) {
+std::int64_t estimated_memory(const SiftContext& s) {
   const MemoryParts parts = memory_parts(s);
   return saturating_plus(saturating_plus(parts.table, parts.domains),
                          saturating_plus(parts.pairwise, parts.results));
 }
 
-void check_memory_need(const mining::MiSearch& s, std::int64_t available_bytes) {
+void check_memory_need(const SiftContext& s, std::int64_t available_bytes) {
   if (available_bytes <= 0) return;
   const std::int64_t need = estimated_memory(s);
   if (need <= available_bytes) return;

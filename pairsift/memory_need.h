@@ -5,20 +5,18 @@
 
 #include <cstdint>
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftContext;
 
 // Bytes the run will hold at its peak, roughly: the table as read, the value domains of every
 // attribute, the pairwise table (left x right), and the result records.
-std::int64_t estimated_memory(const mining::MiSearch& s);
+std::int64_t estimated_memory(const SiftContext& s);
 
 // Throws InputError when the estimated need exceeds available_bytes, naming what drives it:
 // the largest attribute number and its line (value domains of every attribute), the pairwise
 // table (left x right attributes), number_of_result (the result records) or the rows as read.
 // Does nothing when available_bytes is 0 (unknown).
-void check_memory_need(const mining::MiSearch& s, std::int64_t available_bytes);
+void check_memory_need(const SiftContext& s, std::int64_t available_bytes);
 
 }  // namespace pairsift

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "engine/report_file.h"
 #include "engine/report_names.h"
 #include "engine/row_lists.h"
@@ -50,7 +50,7 @@ bool merge_pass(std::vector<ResultGroup>& groups, std::vector<char>& absorbed, S
 
 }  // namespace
 
-std::vector<ResultGroup> group_results(const mining::MiSearch& s) {
+std::vector<ResultGroup> group_results(const SiftContext& s) {
   const mining::ResultList& list = s.result_list;
   std::vector<ResultGroup> groups(list.result_count);
   for (int i = 0; i < list.result_count; ++i) {
@@ -77,7 +77,7 @@ std::vector<ResultGroup> group_results(const mining::MiSearch& s) {
   return kept;
 }
 
-void write_merge_report(mining::MiSearch& s) {
+void write_merge_report(SiftContext& s) {
   const std::string name = mining::merge_report_name(s.output_file);
   const std::vector<ResultGroup> groups = group_results(s);
   mining::ReportFile report(name);

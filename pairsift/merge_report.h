@@ -4,11 +4,9 @@
 
 #include <vector>
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftContext;
 
 // Share of the smaller of two sets that their overlap must reach for a merge.
 inline constexpr double kMergeOverlap = 0.9;
@@ -24,12 +22,12 @@ struct ResultGroup {
 // their X sets (Y sets in the Y pass) is at least 0.9 times the smaller set's size; group i
 // takes the unions of both sides and later j compare with the grown group. Returns the
 // groups that absorbed or stayed, in result order.
-std::vector<ResultGroup> group_results(const mining::MiSearch& s);
+std::vector<ResultGroup> group_results(const SiftContext& s);
 
 // Writes the groups with more than one attribute on each side to output_file followed by
 // "merge.txt", one line each: the X attributes, each followed by a tab, then "; ", the Y
 // attributes, each followed by a tab, then "m". A file that cannot be created or written is
 // named on the error stream and marks the run as failed. Changes nothing else.
-void write_merge_report(mining::MiSearch& s);
+void write_merge_report(SiftContext& s);
 
 }  // namespace pairsift

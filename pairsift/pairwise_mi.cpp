@@ -86,9 +86,9 @@ class JointCounter {
 
 }  // namespace
 
-void compute_pairwise_mi(mining::MiSearch& s) {
+void compute_pairwise_mi(SiftContext& s) {
   const mining::AttributePartition& p = s.attributes;
-  mining::SiftState& sift = s.sift;
+  SiftState& sift = s.sift;
   std::ostream& console = *s.console;
   const int rows = s.table.row_count;
   const double pairs = static_cast<double>(static_cast<long long>(p.left_count) * p.right_count);

@@ -2,11 +2,9 @@
 // every left attribute with every right attribute, with their mean and standard deviation.
 #pragma once
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftContext;
 
 struct SiftProblem;
 
@@ -25,6 +23,6 @@ int plain_joint_count(const SiftProblem& s, int x, int y);
 // pairs in). Writes "x:<x>" per left attribute, then
 // "avgPairwiseMi:<mean>" and "standard deviation: <sd>" to the console. A pair with an
 // attribute present in no row holds 0.0 and counts only in the number of pairs.
-void compute_pairwise_mi(mining::MiSearch& s);
+void compute_pairwise_mi(SiftContext& s);
 
 }  // namespace pairsift

@@ -23,7 +23,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "pairsift/row_sets.h"
 
 namespace pairsift {
@@ -33,34 +33,56 @@ namespace {
 // Jobs from the starting pairs handed out and not yet committed, per worker; items (jobs
 // and committed-as-is starting pairs) the walk runs ahead at most.
 constexpr std::size_t kJobsAheadPerWorker = 4;
+// Jobs per worker that the children of a growing starting pair are cut into.
+constexpr std::size_t kJobsPerWorker = 4;
 constexpr std::size_t kItemsAhead = 4096;
 // A best value no set pair beats.
 constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 
-// One valued pair of a job's subtree, in search order: the attribute its step added and the
-// index just past its own subtree; or a hole (hole >= 0) where a split-off job's trace goes.
+// One valued pair of a job's subtree, in search order, or a hole where the trace of a job
+// split off goes. A pair keeps what the commit needs to decide it again and to offer it: its
+// step, the attribute the step added, its increment, row counts and verdicts, and the index
+// just past its own subtree. Its accumulated value before the step and its positions follow
+// from its place in the trace.
 struct TraceEntry {
-  NodeRecord node;
-  int attribute = 0;
-  std::int32_t hole = -1;
+  double increment = 0.0;
+  std::int32_t joint_rows = 0;
+  std::int32_t x_rows = 0;
+  std::int32_t y_rows = 0;
+  std::int32_t attribute = 0;  // for a hole: the index of its job among the holes
   std::uint32_t end = 0;
+  std::uint8_t kind = kYStep;  // kXStep, kYStep or kHole
+  bool passes_pair_tests = false;
+  bool accepted = false;
 };
 
-// A subtree for a worker: the pair at its top (the last attribute added by the step), its
-// rows, what its parent passes on; and, once done, its trace and the jobs split off from it.
+// The kind of a trace entry that is a hole.
+constexpr std::uint8_t kHole = 255;
+
+// One step from a job's parent pair: the attribute it adds and the arguments extend takes.
+struct Step {
+  int kind = kYStep;
+  int attribute = 0;
+  int x_position = 0;
+  int y_position = 0;
+  int x_rows = 0;
+  int y_rows = 0;
+};
+
+// Sibling subtrees for a worker: their parent pair, its rows (or, for a single step split
+// off, the step's own rows), its accumulated value, and the steps in search order; once
+// done, the trace of every step's subtree one after the other (a step that leaves no row
+// has none) and the jobs split off from them.
 struct Job {
   std::vector<int> x;
   std::vector<int> y;
-  int kind = kYStep;
-  int x_position = 0;
-  int y_position = 0;
-  std::vector<int> joint;
-  int x_rows = 0;
-  int y_rows = 0;
-  double acc = 0.0;
+  std::shared_ptr<const std::vector<int>> parent_rows;
+  std::vector<int> step_rows;
+  double total = 0.0;
   int depth = 0;
+  std::vector<Step> steps;
 
-  std::vector<TraceEntry> trace;
+  std::deque<TraceEntry> trace;  // grows in blocks: no copy, no spare half
   std::vector<std::shared_ptr<Job>> holes;
   std::exception_ptr error;
   bool done = false;  // guarded by the pool's lock
@@ -118,7 +140,16 @@ class JobSink : public NodeSink {
     const int attribute =
         node.kind == kXStep ? pair.x_set[pair.x_size - 1] : pair.y_set[pair.y_size - 1];
     open_.push_back(job_.trace.size());
-    job_.trace.push_back(TraceEntry{node, attribute, -1, 0});
+    TraceEntry entry;
+    entry.increment = node.increment;
+    entry.joint_rows = node.joint_rows;
+    entry.x_rows = node.x_rows;
+    entry.y_rows = node.y_rows;
+    entry.attribute = attribute;
+    entry.kind = static_cast<std::uint8_t>(node.kind);
+    entry.passes_pair_tests = node.passes_pair_tests;
+    entry.accepted = node.accepted;
+    job_.trace.push_back(entry);
   }
   void close() override {
     job_.trace[open_.back()].end = static_cast<std::uint32_t>(job_.trace.size());
@@ -222,9 +253,26 @@ class WorkerPool {
     }
     JobSink sink(job, *this);
     SubtreeSearch search(s_, worker, best, sink);
-    search.extend(job.x_position, job.y_position, job.kind, job.joint, job.x_rows,
-                  job.y_rows, job.acc, job.depth);
-    std::vector<int>().swap(job.joint);
+    SetPair& pair = worker.pair;
+    // The steps' rows take the place the search of their parent would give them.
+    std::vector<int>& rows = worker.level(job.depth - 1).joint;
+    for (const Step& step : job.steps) {
+      if (job.parent_rows) {
+        search.restrict_rows(*job.parent_rows, step.attribute, rows);
+      } else {
+        rows.swap(job.step_rows);
+      }
+      if (rows.empty()) continue;
+      if (step.kind == kXStep) {
+        pair.x_set[pair.x_size++] = step.attribute;
+      } else {
+        pair.y_set[pair.y_size++] = step.attribute;
+      }
+      search.extend(step.x_position, step.y_position, step.kind, rows, step.x_rows,
+                    step.y_rows, job.total, job.depth);
+      drop_last(pair, step.kind);
+    }
+    job.parent_rows.reset();
   }
 
   void stop() {
@@ -260,17 +308,22 @@ void JobSink::hand_off(const SetPair& pair, int kind, int x_position, int y_posi
   auto job = std::make_shared<Job>();
   job->x = x_of(pair);
   job->y = y_of(pair);
-  job->kind = kind;
-  job->x_position = x_position;
-  job->y_position = y_position;
-  job->joint = joint;
-  job->x_rows = x_rows;
-  job->y_rows = y_rows;
-  job->acc = acc;
+  Step step;
+  step.kind = kind;
+  step.attribute = kind == kXStep ? job->x.back() : job->y.back();
+  (kind == kXStep ? job->x : job->y).pop_back();
+  step.x_position = x_position;
+  step.y_position = y_position;
+  step.x_rows = x_rows;
+  step.y_rows = y_rows;
+  job->steps.push_back(step);
+  job->step_rows = joint;
+  job->total = acc;
   job->depth = depth;
   const std::size_t index = job_.trace.size();
   TraceEntry hole;
-  hole.hole = static_cast<std::int32_t>(job_.holes.size());
+  hole.kind = kHole;
+  hole.attribute = static_cast<std::int32_t>(job_.holes.size());
   hole.end = static_cast<std::uint32_t>(index + 1);
   job_.trace.push_back(hole);
   job_.holes.push_back(job);
@@ -281,8 +334,8 @@ void JobSink::hand_off(const SetPair& pair, int kind, int x_position, int y_posi
 // valued here, or a job for a child of a starting pair that grows.
 struct Item {
   int mark = -1;
-  std::vector<int> x;
-  std::vector<int> y;
+  int x = 0;
+  int y = 0;
   NodeRecord node;
   std::shared_ptr<Job> job;
 };
@@ -290,8 +343,8 @@ struct Item {
 // Walks the starting pairs in order.
 class StartingPairs {
  public:
-  explicit StartingPairs(const SiftProblem& s)
-      : s_(s), search_(s, worker_, unused_best_, no_sink_) {
+  StartingPairs(const SiftProblem& s, int workers)
+      : s_(s), workers_(static_cast<std::size_t>(workers)), search_(s, worker_, unused_best_, no_sink_) {
     worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
   }
 
@@ -327,8 +380,8 @@ class StartingPairs {
         pair.y_size = 1;
         item.node = search_.value(i_, j, kStartingPair, s_.sift.starting_joint_rows[start_++],
                                   present_count(s_, x), present_count(s_, y), 0.0, false);
-        item.x = x_of(pair);
-        item.y = y_of(pair);
+        item.x = x;
+        item.y = y;
         if (grows(s_, pair, item.node)) make_children(item.node, x, y);
         return true;
       }
@@ -343,44 +396,50 @@ class StartingPairs {
   void make_children(const NodeRecord& node, int x, int y) {
     const mining::AttributePartition& p = s_.attributes;
     SetPair& pair = worker_.pair;
-    std::vector<int> rows;
+    auto shared_rows = std::make_shared<std::vector<int>>();
+    std::vector<int>& rows = *shared_rows;
     if (s_.sift.plain_counts) {
       mining::intersect_rows(present_rows(s_, x), present_rows(s_, y), rows);
     } else {
       intersect_present(s_, x, y, rows);
     }
-    children_.clear();
-    child_ = 0;
+    std::vector<Step> steps;
     std::vector<int> positions;
     for (const bool x_step : {false, true}) {
       const std::vector<int>& side = x_step ? p.left_attributes : p.right_attributes;
       search_.grow_candidates(rows, side, (x_step ? node.x_position : node.y_position) + 1,
                               positions);
       for (int position : positions) {
-        auto job = std::make_shared<Job>();
-        search_.restrict_rows(rows, side[position], job->joint);
-        if (job->joint.empty()) continue;
-        job->kind = x_step ? kXStep : kYStep;
-        if (x_step) {
-          pair.x_set[pair.x_size++] = side[position];
-        } else {
-          pair.y_set[pair.y_size++] = side[position];
-        }
-        job->x = x_of(pair);
-        job->y = y_of(pair);
-        drop_last(pair, job->kind);
-        job->x_position = x_step ? position : node.x_position;
-        job->y_position = x_step ? node.y_position : position;
-        job->x_rows = x_step ? 0 : node.x_rows;
-        job->y_rows = x_step ? node.y_rows : 0;
-        job->acc = 0.0 + node.increment;
-        job->depth = 1;
-        children_.push_back(std::move(job));
+        Step step;
+        step.kind = x_step ? kXStep : kYStep;
+        step.attribute = side[position];
+        step.x_position = x_step ? position : node.x_position;
+        step.y_position = x_step ? node.y_position : position;
+        step.x_rows = x_step ? 0 : node.x_rows;
+        step.y_rows = x_step ? node.y_rows : 0;
+        steps.push_back(step);
       }
+    }
+    // Runs of steps, so that each worker gets a few jobs: the split-off of subtrees balances
+    // what the runs do not.
+    const std::size_t run = std::max<std::size_t>(1, steps.size() / (kJobsPerWorker * workers_));
+    children_.clear();
+    child_ = 0;
+    for (std::size_t first = 0; first < steps.size(); first += run) {
+      auto job = std::make_shared<Job>();
+      job->x = x_of(pair);
+      job->y = y_of(pair);
+      job->parent_rows = shared_rows;
+      job->total = 0.0 + node.increment;
+      job->depth = 1;
+      job->steps.assign(steps.begin() + static_cast<std::ptrdiff_t>(first),
+                        steps.begin() + static_cast<std::ptrdiff_t>(std::min(first + run, steps.size())));
+      children_.push_back(std::move(job));
     }
   }
 
   const SiftProblem& s_;
+  const std::size_t workers_;
   SiftWorker worker_;
   BestBySize unused_best_;
   class : public NodeSink {
@@ -401,7 +460,7 @@ class StartingPairs {
 // best values.
 class OrderedCommit {
  public:
-  OrderedCommit(mining::MiSearch& s, const SiftProblem& problem, ExtensionOutcome& outcome,
+  OrderedCommit(SiftContext& s, const SiftProblem& problem, ExtensionOutcome& outcome,
                 PublishedBest& published, WorkerPool& pool)
       : s_(s),
         problem_(problem),
@@ -409,7 +468,7 @@ class OrderedCommit {
         published_(published),
         pool_(pool),
         commit_(s),
-        search_(problem, worker_, outcome.best, commit_) {
+        search_(problem, worker_, s.best_by_size, commit_) {
     worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
   }
 
@@ -422,67 +481,87 @@ class OrderedCommit {
       return;
     }
     if (!item.job) {
-      load_pair(worker_.pair, item.x, item.y);
-      commit_.open(worker_.pair, item.node);
+      SetPair& pair = worker_.pair;
+      pair.x_set[0] = item.x;
+      pair.y_set[0] = item.y;
+      pair.x_size = 1;
+      pair.y_size = 1;
+      commit_.open(pair, item.node);
       return;
     }
     load_pair(worker_.pair, item.job->x, item.job->y);
-    drop_last(worker_.pair, item.job->kind);
     best_changed_ = false;
     replay_job(*item.job);
-    if (best_changed_) published_.publish(outcome_.best);
+    if (best_changed_) published_.publish(s_.best_by_size);
   }
 
  private:
   void replay_job(Job& job) {
     pool_.wait(job);
-    replay(job, 0, job.depth);
+    for (std::size_t c = 0; c < job.trace.size(); c = job.trace[c].end) {
+      replay(job, c, job.depth, job.total);
+    }
     // The trace is committed: its memory goes now, not when the last reference does.
-    std::vector<TraceEntry>().swap(job.trace);
+    std::deque<TraceEntry>().swap(job.trace);
     std::vector<std::shared_ptr<Job>>().swap(job.holes);
   }
 
-  void replay(Job& job, std::size_t k, int depth) {
+  // Commits the pair of entry k, which a parent whose accumulated value is acc made, and its
+  // subtree.
+  void replay(Job& job, std::size_t k, int depth, double acc) {
     const TraceEntry& entry = job.trace[k];
-    if (entry.hole >= 0) {
-      replay_job(*job.holes[static_cast<std::size_t>(entry.hole)]);
+    if (entry.kind == kHole) {
+      replay_job(*job.holes[static_cast<std::size_t>(entry.attribute)]);
       return;
     }
     SetPair& pair = worker_.pair;
-    if (entry.node.kind == kXStep) {
+    if (entry.kind == kXStep) {
       pair.x_set[pair.x_size++] = entry.attribute;
     } else {
       pair.y_set[pair.y_size++] = entry.attribute;
     }
-    NodeRecord node = entry.node;
+    const mining::AttributePartition& p = problem_.attributes;
+    NodeRecord node;
+    node.kind = entry.kind;
+    node.increment = entry.increment;
+    node.parent_total = acc;
+    node.joint_rows = entry.joint_rows;
+    node.x_rows = entry.x_rows;
+    node.y_rows = entry.y_rows;
+    node.passes_pair_tests = entry.passes_pair_tests;
+    // Each side is a run of consecutive attribute numbers, and its last attribute the one
+    // added last.
+    node.x_position = pair.x_set[pair.x_size - 1] - p.left_attributes[0];
+    node.y_position = pair.y_set[pair.y_size - 1] - p.right_attributes[0];
     node.accepted = node.passes_pair_tests;
     if (node.accepted && size_test_applies(problem_, pair)) {
-      const double total = node.increment + node.parent_total;
-      node.accepted = total > outcome_.best.get(pair.x_size, pair.y_size);
+      const double total = node.increment + acc;
+      node.accepted = total > s_.best_by_size.get(pair.x_size, pair.y_size);
       if (node.accepted) {
-        outcome_.best.set(pair.x_size, pair.y_size, total);
+        s_.best_by_size.set(pair.x_size, pair.y_size, total);
         best_changed_ = true;
       }
     }
-    if (node.accepted != entry.node.accepted) ++outcome_.pairs_decided_again;
+    if (node.accepted != entry.accepted) ++outcome_.pairs_decided_again;
     commit_.open(pair, node);
     if (grows(problem_, pair, node)) {
-      if (entry.node.accepted) {
+      const double total = acc + node.increment;
+      if (entry.accepted) {
         for (std::size_t c = k + 1; c < entry.end; c = job.trace[c].end) {
-          replay(job, c, depth + 1);
+          replay(job, c, depth + 1, total);
         }
       } else {
         // The worker turned this pair down with other best values: grow it here.
         ++outcome_.subtrees_revalued;
         best_changed_ = true;
         const std::vector<int> rows = search_.pair_rows();
-        search_.grow(node, rows, node.parent_total + node.increment, depth);
+        search_.grow(node, rows, total, depth);
       }
     }
-    drop_last(pair, entry.node.kind);
+    drop_last(pair, entry.kind);
   }
 
-  mining::MiSearch& s_;
+  SiftContext& s_;
   const SiftProblem& problem_;
   ExtensionOutcome& outcome_;
   PublishedBest& published_;
@@ -495,12 +574,12 @@ class OrderedCommit {
 
 }  // namespace
 
-ExtensionOutcome seed_in_parallel(mining::MiSearch& s, int threads) {
+ExtensionOutcome seed_in_parallel(SiftContext& s, int threads) {
   const SiftProblem problem = problem_of(s);
   ExtensionOutcome outcome;
   PublishedBest published;
   WorkerPool pool(problem, threads, published);
-  StartingPairs walk(problem);
+  StartingPairs walk(problem, threads);
   OrderedCommit commit(s, problem, outcome, published, pool);
 
   const std::size_t jobs_limit = kJobsAheadPerWorker * static_cast<std::size_t>(threads);

@@ -4,11 +4,9 @@
 
 #include "pairsift/set_extension.h"
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftContext;
 
 // The same search as on one thread, with the same console text, log and result list, on
 // `threads` workers (at least 2). The calling thread hands out tasks (the pairs near the
@@ -17,6 +15,6 @@ namespace pairsift {
 // its task was handed out plus its own, and the commit decides every pair again with the
 // true values; where the two differ it drops the subtree the worker grew or values the one
 // it did not.
-ExtensionOutcome seed_in_parallel(mining::MiSearch& s, int threads);
+ExtensionOutcome seed_in_parallel(SiftContext& s, int threads);
 
 }  // namespace pairsift

@@ -1,6 +1,8 @@
 // Membership tests and restrictions of row lists by transaction attributes.
 #include "pairsift/row_sets.h"
 
+#include <algorithm>
+
 namespace pairsift {
 
 namespace {
@@ -9,9 +11,32 @@ namespace {
 // four bytes per present row.
 constexpr long long kBitsetDensityDivisor = 32;
 
+// A row list this many times shorter than the rows it restricts is walked instead of them.
+constexpr std::size_t kShortListFactor = 16;
+
+// The first index from `from` on whose row is at least row (rows.size() when none is):
+// steps that double until they pass it, then a binary search inside the last step.
+std::size_t gallop_to(std::span<const int> rows, std::size_t from, int row) {
+  const std::size_t n = rows.size();
+  if (from >= n || rows[from] >= row) return from;
+  std::size_t low = from;
+  std::size_t step = 1;
+  std::size_t high = from + step;
+  while (high < n && rows[high] < row) {
+    low = high;
+    step *= 2;
+    high = low + step;
+  }
+  if (high > n) high = n;
+  return static_cast<std::size_t>(
+      std::lower_bound(rows.begin() + static_cast<std::ptrdiff_t>(low + 1),
+                       rows.begin() + static_cast<std::ptrdiff_t>(high), row) -
+      rows.begin());
+}
+
 }  // namespace
 
-void build_row_bitsets(mining::MiSearch& s) {
+void build_row_bitsets(SiftContext& s) {
   const int rows = s.table.row_count;
   const int attributes = s.table.attribute_count;
   const std::size_t words = (static_cast<std::size_t>(rows) + 63) / 64;
@@ -43,9 +68,21 @@ void keep_present(const SiftProblem& s, std::span<const int> rows, int a,
     return;
   }
   out.clear();
-  PresenceTest present(s, a);
+  const std::vector<int>& present = present_rows(s, a);
+  if (present.size() * kShortListFactor < rows.size()) {
+    // A short row list against many rows: each of its rows is looked for among the rows,
+    // galloping forward from the last one found.
+    std::size_t from = 0;
+    for (int r : present) {
+      from = gallop_to(rows, from, r);
+      if (from == rows.size()) break;
+      if (rows[from] == r) out.push_back(r);
+    }
+    return;
+  }
+  PresenceTest test(s, a);
   for (int r : rows) {
-    if (present(r)) out.push_back(r);
+    if (test(r)) out.push_back(r);
   }
 }
 

@@ -28,7 +28,7 @@ inline int present_count(const SiftProblem& s, int a) {
 // Gives every attribute whose present rows fill at least one row in 32 a bitset of its
 // present rows (a bitset of that attribute is no larger than its row list); the others keep
 // an empty entry. Needs the transaction value domains.
-void build_row_bitsets(mining::MiSearch& s);
+void build_row_bitsets(SiftContext& s);
 
 // Answers whether attribute a is present in a row, for rows asked in ascending order (call
 // restart() before asking again from a lower row). A bitset answers at once; a row list is

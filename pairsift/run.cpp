@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "engine/reports.h"
 #include "engine/value_domains.h"
 #include "pairsift/merge_report.h"
@@ -17,12 +17,11 @@ namespace pairsift {
 
 namespace {
 
-// The work state of the search: the result list, the set pair being searched and its saved
-// slot, and the average row length the search weighs its ways of finding candidates by. Every set pair the search values lies within one row, so neither side ever holds
-// more attributes than the longest row: the result records get that capacity (at most the
-// side's attribute count), which keeps the list small for data with thousands of items.
-// The interval and cell state of the dense tables is not needed and stays empty.
-void allocate_search_state(mining::MiSearch& s) {
+// The result list, and the average row length the search weighs its ways of finding
+// candidates by. Every set pair the search values lies within one row, so neither side ever
+// holds more attributes than the longest row: the result records get that capacity (at most
+// the side's attribute count), which keeps the list small for data with thousands of items.
+void allocate_search_state(SiftContext& s) {
   int longest = 0;
   long long listed = 0;
   for (const std::vector<double>& row : s.table.rows) {
@@ -34,31 +33,25 @@ void allocate_search_state(mining::MiSearch& s) {
   const int right = s.attributes.right_count;
   s.result_list.allocate(s.result_list.number_of_result, std::min(left, longest),
                          std::min(right, longest));
-  s.pair.allocate(left, right);
 }
 
 }  // namespace
 
-void set_up_search(mining::MiSearch& s) {
-  s.progress.report_threshold = 0.0;
-  s.progress.pair_counter = 0;
+void set_up_search(SiftContext& s) {
   s.partition_by_count();
   mining::build_transaction_domains(s.table, s.domains);
-  mining::normalise_domains(s.domains);
-  mining::order_gaps(s.attributes, s.domains);
   build_row_bitsets(s);
   allocate_search_state(s);
   *s.console << "calculate pairwise mi\n";
   compute_pairwise_mi(s);
 }
 
-void run_search(mining::MiSearch& s, int threads) {
+void run_search(SiftContext& s, int threads) {
   set_up_search(s);
   *s.console << "Start extend\n";
   seed_pairs(s, threads);
   write_merge_report(s);
-  mining::write_reports(s.result_list, s.output_file, s.progress.start_left_index, nullptr,
-                        s.reporter());
+  mining::write_reports(s.result_list, s.output_file, 0, nullptr, s.reporter());
 }
 
 }  // namespace pairsift

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "engine/progress_meter.h"
 #include "pairsift/parallel_extension.h"
 #include "pairsift/plain_strategy.h"
@@ -230,14 +230,14 @@ int SubtreeSearch::plain_side_rows(const int* side, int size) const {
 namespace {
 
 // The search on the calling thread, committing every pair as it is valued.
-ExtensionOutcome seed_in_order(mining::MiSearch& s) {
+ExtensionOutcome seed_in_order(SiftContext& s) {
   const SiftProblem problem = problem_of(s);
   const mining::AttributePartition& p = s.attributes;
   ExtensionOutcome outcome;
   SiftWorker worker;
   worker.pair.allocate(p.left_count, p.right_count);
   CommitSink commit(s);
-  SubtreeSearch search(problem, worker, outcome.best, commit);
+  SubtreeSearch search(problem, worker, s.best_by_size, commit);
   SetPair& pair = worker.pair;
   std::vector<int> rows;
   std::size_t start = 0;
@@ -273,7 +273,7 @@ ExtensionOutcome seed_in_order(mining::MiSearch& s) {
 
 }  // namespace
 
-ExtensionOutcome seed_pairs(mining::MiSearch& s, int threads) {
+ExtensionOutcome seed_pairs(SiftContext& s, int threads) {
   if (threads <= 1) return seed_in_order(s);
   return seed_in_parallel(s, threads);
 }

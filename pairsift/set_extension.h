@@ -6,11 +6,9 @@
 
 #include "pairsift/sift_context.h"
 
-namespace mining {
-struct MiSearch;
-}
-
 namespace pairsift {
+
+struct SiftContext;
 
 // The tests of techniques 2 and 3, which depend on the set pair alone: whether a pair with
 // increment a whose parent accumulated b passes them. One-by-one pairs always pass.
@@ -116,7 +114,7 @@ class SubtreeSearch {
 // test set one), and an accepted one, with its measures, to the result list.
 class CommitSink : public NodeSink {
  public:
-  explicit CommitSink(mining::MiSearch& s) : s_(s) {}
+  explicit CommitSink(SiftContext& s) : s_(s) {}
   void open(const SetPair& pair, const NodeRecord& node) override;
   void close() override {}
   // Writes the console mark "a:<i>\t" of left position i and counts the position before it
@@ -131,15 +129,14 @@ class CommitSink : public NodeSink {
 
   void count_progress(int attributes_done);
 
-  mining::MiSearch& s_;
+  SiftContext& s_;
   long long unreported_sets_ = 0;
 };
 
-// What a whole search leaves besides its results: the best values per set size; how often
-// the ordered commit decided a pair otherwise than the worker that valued it (technique 4
-// with other best values), and how many of those subtrees it then grew itself.
+// How often the ordered commit of a search decided a pair otherwise than the worker that
+// valued it (technique 4 with other best values), and how many of those subtrees it then
+// grew itself.
 struct ExtensionOutcome {
-  BestBySize best;
   long long pairs_decided_again = 0;
   long long subtrees_revalued = 0;
 };
@@ -147,9 +144,10 @@ struct ExtensionOutcome {
 // Runs the whole search: writes "a:<i>\t" for every left position i, and for every left x
 // and right y with a positive pairwise value evaluates the starting pair and grows it when
 // its value is the largest pairwise value (Y before X, X only while Y has one attribute,
-// attributes added in list order). Accepted pairs go to the result list in that order. With
+// attributes added in list order). Accepted pairs go to the result list in that order, and
+// best_by_size holds the best accepted values per size (technique 4). With
 // threads above 1 subtrees are valued on that many worker threads and committed in order:
 // every output is the same.
-ExtensionOutcome seed_pairs(mining::MiSearch& s, int threads = 1);
+ExtensionOutcome seed_pairs(SiftContext& s, int threads = 1);
 
 }  // namespace pairsift

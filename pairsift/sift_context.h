@@ -1,13 +1,24 @@
-// The parts of pairsift's search: the problem (read-only once set up), the state one worker
-// grows set pairs with, and the best accumulated value per set size that technique 4 keeps.
+// The context of a pairsift run in three parts: the problem (read-only once set up), the
+// state of one worker (the set pair it grows and its scratch), and the ordered sink (result
+// list, best value per set size, console, errors).
 #pragma once
 
 #include <algorithm>
 #include <deque>
+#include <iosfwd>
+#include <string>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "engine/error_reporter.h"
+#include "engine/result_list.h"
+#include "engine/table.h"
+#include "engine/value_domains.h"
 #include "pairsift/extension_increment.h"
+#include "pairsift/sift_state.h"
+
+namespace mining {
+class ProgressMeter;
+}
 
 namespace pairsift {
 
@@ -18,13 +29,8 @@ struct SiftProblem {
   const mining::Table& table;
   const mining::AttributePartition& attributes;
   const mining::ValueDomains& domains;
-  const mining::SiftState& sift;
+  const SiftState& sift;
 };
-
-// The problem of a set-up context.
-inline SiftProblem problem_of(const mining::MiSearch& s) {
-  return SiftProblem{s.table, s.attributes, s.domains, s.sift};
-}
 
 // The set pair being grown: X and Y attributes in the order added.
 struct SetPair {
@@ -107,5 +113,57 @@ class BestBySize {
   std::vector<std::vector<double>> rows_;
   double unset_ = 0.0;
 };
+
+// Settings of a run, from the command line.
+struct SiftSettings {
+  std::string input_file;
+  std::string output_file;
+  int left_count = 0;
+  std::vector<int> categorical_attributes;
+  int number_of_result = 0;
+  bool pruning[4] = {false, false, false, false};
+  int l = 0;
+  int r = 0;
+};
+
+// Everything a run holds: its paths, the problem, and the ordered sink. Workers get the
+// problem through problem() and keep their own SiftWorker.
+struct SiftContext {
+  // Paths, pruning settings, left count and result capacity from the settings; console and
+  // errors on the standard streams.
+  explicit SiftContext(const SiftSettings& settings);
+
+  std::string input_file;
+  std::string output_file;
+
+  // The problem.
+  mining::Table table;
+  mining::AttributePartition attributes;
+  mining::ValueDomains domains;
+  SiftState sift;
+
+  // The ordered sink: touched only by the thread that commits the search in order.
+  mining::ResultList result_list;
+  mining::Measures measures;
+  BestBySize best_by_size;
+  // Where console text and error lines go; tests point them at string streams.
+  std::ostream* console;
+  std::ostream* errors;
+  // Counts the work of the search for the progress line; null when no line is drawn.
+  mining::ProgressMeter* meter = nullptr;
+  // Set when a report file could not be written; the run still finishes, then ends with
+  // exit status 1.
+  bool run_failed = false;
+
+  // Left attributes 0..n-1, right attributes n..attribute_count-1.
+  void partition_by_count();
+  // The error stream and failure flag of this run, for the functions that report failures.
+  mining::ErrorReporter reporter() { return {errors, &run_failed}; }
+  // The read-only view the workers share.
+  SiftProblem problem() const { return SiftProblem{table, attributes, domains, sift}; }
+};
+
+// The problem of a set-up context.
+inline SiftProblem problem_of(const SiftContext& s) { return s.problem(); }
 
 }  // namespace pairsift

@@ -14,7 +14,7 @@
 
 #include "engine/input_error.h"
 #include "engine/line_reading.h"
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 
 namespace pairsift {
 
@@ -59,7 +59,7 @@ int attribute_number(const char* token, const std::string& file, long long line)
 
 }  // namespace
 
-void read_transactions(mining::MiSearch& s) {
+void read_transactions(SiftContext& s) {
   *s.console << "Reading in file\n";
   std::ifstream in(s.input_file, std::ios::binary);
   // A directory opens as a stream but reads as an empty file; it is no input file either.

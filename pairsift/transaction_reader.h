@@ -6,11 +6,12 @@
 #include <string>
 
 namespace mining {
-struct MiSearch;
 struct Table;
 }
 
 namespace pairsift {
+
+struct SiftContext;
 
 // Writes "Reading in file" to the console, then fills row_count, attribute_count (one more
 // than the largest attribute number, at least 1) and rows from input_file. Each row holds its
@@ -19,7 +20,7 @@ namespace pairsift {
 // opened "), when memory runs out while the rows are read (naming the file and the rows
 // read), and for an attribute number that is negative, not a number, or too large, naming
 // the line.
-void read_transactions(mining::MiSearch& s);
+void read_transactions(SiftContext& s);
 
 // Reads all transactions from in into table as read_transactions does (without the console
 // line); file names the input in messages. Throws InputError as read_transactions does.

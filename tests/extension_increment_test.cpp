@@ -25,7 +25,7 @@ struct Increments {
   int extended_rows;
 };
 
-Increments increment_of(const mining::MiSearch& s, pairsift::IncrementScratch& scratch,
+Increments increment_of(const pairsift::SiftContext& s, pairsift::IncrementScratch& scratch,
                         const std::vector<int>& x, const std::vector<int>& y, int kind) {
   pairsift::SetPair pair;
   pair.x_set = x;
@@ -75,7 +75,7 @@ TEST(ExtensionIncrement, WorkedExamples) {
     SCOPED_TRACE(c.name);
     std::ostringstream console;
     std::ostringstream errors;
-    mining::MiSearch s = sift_search(c.rows, c.n, console, errors);
+    pairsift::SiftContext s = sift_search(c.rows, c.n, console, errors);
     pairsift::set_up_search(s);
     pairsift::IncrementScratch scratch;
     const Increments got = increment_of(s, scratch, c.x, c.y, c.kind);
@@ -87,7 +87,7 @@ TEST(ExtensionIncrement, WorkedExamples) {
 TEST(ExtensionIncrement, StartingPairTakesItsPairwiseValue) {
   std::ostringstream console;
   std::ostringstream errors;
-  mining::MiSearch s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
+  pairsift::SiftContext s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
   pairsift::set_up_search(s);
   pairsift::IncrementScratch scratch;
   const Increments got = increment_of(s, scratch, {0}, {2}, pairsift::kStartingPair);
@@ -108,7 +108,7 @@ TEST(ExtensionIncrement, CachedPartitionsMatchThePlainWalks) {
     const Rows data = sift_support::random_rows(rng, rows, left + right, density);
     std::ostringstream console;
     std::ostringstream errors;
-    mining::MiSearch s = sift_search(data, left, console, errors);
+    pairsift::SiftContext s = sift_search(data, left, console, errors);
     pairsift::set_up_search(s);
     pairsift::IncrementScratch scratch;
 

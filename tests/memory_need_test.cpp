@@ -11,10 +11,10 @@
 TEST(MemoryNeed, GrowsWithAttributesLeftTimesRightAndResults) {
   std::ostringstream console;
   std::ostringstream errors;
-  const mining::MiSearch small = sift_support::sift_search({{0, 9}, {3}}, 2, console, errors);
-  const mining::MiSearch many = sift_support::sift_search({{0, 99999}, {3}}, 2, console, errors);
-  const mining::MiSearch wide = sift_support::sift_search({{0, 99999}, {3}}, 5000, console, errors);
-  const mining::MiSearch results =
+  const pairsift::SiftContext small = sift_support::sift_search({{0, 9}, {3}}, 2, console, errors);
+  const pairsift::SiftContext many = sift_support::sift_search({{0, 99999}, {3}}, 2, console, errors);
+  const pairsift::SiftContext wide = sift_support::sift_search({{0, 99999}, {3}}, 5000, console, errors);
+  const pairsift::SiftContext results =
       sift_support::sift_search({{0, 9}, {3}}, 2, console, errors, 100000);
   EXPECT_LT(pairsift::estimated_memory(small), 100000);
   // 100,000 attributes: tens of MB; 5,000 x 95,000 pairwise values: several GB.
@@ -26,7 +26,7 @@ TEST(MemoryNeed, GrowsWithAttributesLeftTimesRightAndResults) {
 TEST(MemoryNeed, NamesTheLineOfTheLargestAttributeWhenTooMuch) {
   std::ostringstream console;
   std::ostringstream errors;
-  const mining::MiSearch s =
+  const pairsift::SiftContext s =
       sift_support::sift_search({{1}, {0, 3}, {2}}, 1, console, errors, 1);
   EXPECT_NO_THROW(pairsift::check_memory_need(s, 0));  // machine memory unknown
   EXPECT_NO_THROW(pairsift::check_memory_need(s, pairsift::estimated_memory(s)));
@@ -53,7 +53,7 @@ TEST(MemoryNeed, NamesWhatDrivesTheNeed) {
       {{{0, 3}}, 1, 10000000, "data.txt: number_of_result = 10000000 records of up to 2"},
   };
   for (const auto& c : cases) {
-    const mining::MiSearch s =
+    const pairsift::SiftContext s =
         sift_support::sift_search(c.rows, c.n, console, errors, c.number_of_result);
     try {
       pairsift::check_memory_need(s, 1000);
@@ -71,7 +71,7 @@ TEST(MemoryNeed, HalfOfTheLargestAttributeCountOnEachSideIsNoSmallNeed) {
   // range, so the estimate must stay large instead of wrapping round to small or negative.
   std::ostringstream console;
   std::ostringstream errors;
-  const mining::MiSearch s =
+  const pairsift::SiftContext s =
       sift_support::sift_search({{0, 2147483646}}, 1000000000, console, errors);
   EXPECT_GT(pairsift::estimated_memory(s), std::numeric_limits<std::int64_t>::max() / 2);
   EXPECT_THROW(pairsift::check_memory_need(s, std::int64_t{1} << 40), mining::InputError);

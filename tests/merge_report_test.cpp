@@ -4,7 +4,7 @@
 
 #include <sstream>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "test_support.h"
 
 using testing_support::read_file;
@@ -17,7 +17,7 @@ using Sides = std::pair<std::vector<int>, std::vector<int>>;
 // A pairsift context whose result list holds the given X and Y sets, in this order.
 struct Results {
   std::ostringstream errors;
-  mining::MiSearch s{mining::SiftSettings{}};
+  pairsift::SiftContext s{pairsift::SiftSettings{}};
 
   explicit Results(const std::vector<Sides>& results, const std::string& output = "out.txt") {
     s.output_file = output;
@@ -93,8 +93,8 @@ TEST(MergeReport, GroupsLargerThanTheOldFixedLists) {
   std::vector<int> first;
   std::vector<int> second;
   for (int a = 0; a < 12000; ++a) (a < 6000 ? first : second).push_back(a);
-  mining::SiftSettings settings;
-  mining::MiSearch s(settings);
+  pairsift::SiftSettings settings;
+  pairsift::SiftContext s(settings);
   s.result_list.allocate(2, 12000, 2);
   for (int i = 0; i < 2; ++i) {
     mining::ResultRecord& record = s.result_list.results[i];

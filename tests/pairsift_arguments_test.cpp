@@ -24,7 +24,7 @@ TEST(PairsiftArguments, ElevenArgumentsNeededAndLaterOnesIgnored) {
 TEST(PairsiftArguments, ConvertsLeniently) {
   const pairsift::ParsedArguments p =
       parse({"data.txt", "o.txt", "7", "2", "0", "abc", "3x", "-1", "25", "4", "3"});
-  const mining::SiftSettings& s = p.settings;
+  const pairsift::SiftSettings& s = p.settings;
   EXPECT_EQ(s.input_file, "data.txt");
   EXPECT_EQ(s.output_file, "o.txt");
   // Any integer other than 0 switches a technique on; text without a number is 0.
@@ -49,10 +49,10 @@ TEST(PairsiftArguments, RejectsResultCapacityBelowOneAndNegativeLeftCount) {
 }
 
 TEST(PairsiftArguments, LeftCountUpToTheAttributeCount) {
-  mining::SiftSettings settings;
+  pairsift::SiftSettings settings;
   settings.input_file = "data.txt";
   settings.left_count = 4;
-  mining::MiSearch s(settings);
+  pairsift::SiftContext s(settings);
   s.table.attribute_count = 4;
   EXPECT_NO_THROW(pairsift::check_left_count(s));
   s.table.attribute_count = 3;
@@ -67,8 +67,8 @@ TEST(PairsiftArguments, LeftCountUpToTheAttributeCount) {
 }
 
 TEST(PairsiftArguments, CategoricalListStopsAtTheLastAttribute) {
-  mining::SiftSettings settings;
-  mining::MiSearch s(settings);
+  pairsift::SiftSettings settings;
+  pairsift::SiftContext s(settings);
   s.table.attribute_count = 3;
   pairsift::apply_categorical_count(s, 2000000000);
   EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));

@@ -14,7 +14,7 @@ using sift_support::sift_search;
 TEST(PairwiseMi, FourRowExample) {
   std::ostringstream console;
   std::ostringstream errors;
-  mining::MiSearch s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
+  pairsift::SiftContext s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
   pairsift::set_up_search(s);
   const double v = 0.5 * (std::log(8.0 / 6.0) / std::log(2.0));  // c = 2, N = 4, 2 and 3 rows
   EXPECT_EQ(pairsift::plain_joint_count(pairsift::problem_of(s), 0, 2), 2);
@@ -33,7 +33,7 @@ TEST(PairwiseMi, PairsWithAnAbsentAttributeCountOnlyInTheNumberOfPairs) {
   // Attributes 1 and 2 occur in no row; only (0, 3) is evaluated: c = 1, both in 2 of 4 rows,
   // value 0.25 * log2(1) = 0. Then attribute 0 occurs in every row of a second table:
   // its pairs are evaluated and are 0 too (log 1), while (1, 2) stays skipped.
-  mining::MiSearch s = sift_search({{0, 3}, {0}, {3}, {}}, 1, console, errors);
+  pairsift::SiftContext s = sift_search({{0, 3}, {0}, {3}, {}}, 1, console, errors);
   pairsift::set_up_search(s);
   EXPECT_EQ(s.sift.pairwise_mi[0], (std::vector<double>{0.0, 0.0, 0.0}));
   EXPECT_EQ(console.str(),
@@ -41,7 +41,7 @@ TEST(PairwiseMi, PairsWithAnAbsentAttributeCountOnlyInTheNumberOfPairs) {
 
   // Negative values only: the maximum stays 0.0. (0, 1): c = 1 of 5 rows, each in 3.
   std::ostringstream console2;
-  mining::MiSearch t = sift_search({{0, 1}, {0}, {0}, {1}, {1}}, 1, console2, errors);
+  pairsift::SiftContext t = sift_search({{0, 1}, {0}, {0}, {1}, {1}}, 1, console2, errors);
   pairsift::set_up_search(t);
   EXPECT_EQ(t.sift.pairwise_mi[0][0], 0.2 * (std::log(5.0 / 9.0) / std::log(2.0)));
   EXPECT_EQ(t.sift.pairwise_max, 0.0);
@@ -53,7 +53,7 @@ TEST(PairwiseMi, NoPairsGiveNotANumberAndNoMaximumCell) {
     SCOPED_TRACE(n);
     std::ostringstream console;
     std::ostringstream errors;
-    mining::MiSearch s = sift_search({{0, 2}, {1}}, n, console, errors);
+    pairsift::SiftContext s = sift_search({{0, 2}, {1}}, n, console, errors);
     pairsift::set_up_search(s);
     EXPECT_TRUE(std::isnan(s.sift.pairwise_mean));
     EXPECT_TRUE(std::isnan(s.sift.pairwise_sd));
@@ -74,8 +74,8 @@ TEST(PairwiseMi, RowCountsMatchThePlainMergeIntersections) {
     std::ostringstream fast_console;
     std::ostringstream plain_console;
     std::ostringstream errors;
-    mining::MiSearch fast = sift_search(data, n, fast_console, errors);
-    mining::MiSearch plain = sift_search(data, n, plain_console, errors);
+    pairsift::SiftContext fast = sift_search(data, n, fast_console, errors);
+    pairsift::SiftContext plain = sift_search(data, n, plain_console, errors);
     plain.sift.plain_counts = true;
     pairsift::set_up_search(fast);
     pairsift::set_up_search(plain);

@@ -16,7 +16,7 @@ TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
     const sift_support::Rows data = sift_support::random_rows(rng, rows, 30, 0.5);
     std::ostringstream console;
     std::ostringstream errors;
-    mining::MiSearch s = sift_support::sift_search(data, 10, console, errors);
+    pairsift::SiftContext s = sift_support::sift_search(data, 10, console, errors);
     pairsift::set_up_search(s);
     const pairsift::SiftProblem problem = pairsift::problem_of(s);
     for (int a = 0; a < 30; ++a) {

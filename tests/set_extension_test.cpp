@@ -20,7 +20,7 @@ using PairLog = std::vector<std::pair<std::vector<int>, std::vector<int>>>;
 struct PruningFixture {
   std::ostringstream console;
   std::ostringstream errors;
-  mining::MiSearch s = sift_search({{0, 1, 2, 3}}, 2, console, errors);
+  pairsift::SiftContext s = sift_search({{0, 1, 2, 3}}, 2, console, errors);
 
   PruningFixture(bool p2, bool p3, bool p4, int l, int r) {
     pairsift::set_up_search(s);
@@ -93,7 +93,7 @@ TEST(SeedPairs, GrowsOnlyTheStrongestStartingPairYBeforeX) {
   // Pairwise: (0,2) 0.295 (the largest), (1,2) 0.264, (1,3) 0.147, (0,3) 0.061.
   std::ostringstream console;
   std::ostringstream errors;
-  mining::MiSearch s = sift_search({{3}, {0, 3}, {0, 1, 2, 3}, {}, {0, 2}}, 2, console, errors);
+  pairsift::SiftContext s = sift_search({{3}, {0, 3}, {0, 1, 2, 3}, {}, {0, 2}}, 2, console, errors);
   PairLog log;
   s.sift.evaluation_log = &log;
   pairsift::set_up_search(s);
@@ -110,7 +110,7 @@ TEST(SeedPairs, SkipsWeakStartingPairsAndEmptyRows) {
   // X step to 2 is valued.
   std::ostringstream console;
   std::ostringstream errors;
-  mining::MiSearch s = sift_search({{1, 4}, {1, 3}, {2}, {1, 2}, {1, 2, 3}}, 3, console, errors);
+  pairsift::SiftContext s = sift_search({{1, 4}, {1, 3}, {2}, {1, 2}, {1, 2, 3}}, 3, console, errors);
   PairLog log;
   s.sift.evaluation_log = &log;
   pairsift::set_up_search(s);
@@ -148,8 +148,8 @@ TEST(SeedPairs, FastCountsMatchThePlainStrategy) {
     std::ostringstream fast_console;
     std::ostringstream plain_console;
     std::ostringstream errors;
-    mining::MiSearch fast = sift_search(data, n, fast_console, errors, capacity, pruning, l, r);
-    mining::MiSearch plain = sift_search(data, n, plain_console, errors, capacity, pruning, l, r);
+    pairsift::SiftContext fast = sift_search(data, n, fast_console, errors, capacity, pruning, l, r);
+    pairsift::SiftContext plain = sift_search(data, n, plain_console, errors, capacity, pruning, l, r);
     plain.sift.plain_counts = true;
     PairLog fast_log;
     PairLog plain_log;
@@ -157,12 +157,12 @@ TEST(SeedPairs, FastCountsMatchThePlainStrategy) {
     plain.sift.evaluation_log = &plain_log;
     pairsift::set_up_search(fast);
     pairsift::set_up_search(plain);
-    const pairsift::ExtensionOutcome fast_outcome = pairsift::seed_pairs(fast);
-    const pairsift::ExtensionOutcome plain_outcome = pairsift::seed_pairs(plain);
+    pairsift::seed_pairs(fast);
+    pairsift::seed_pairs(plain);
     SCOPED_TRACE("round " + std::to_string(round));
     ASSERT_EQ(fast_log, plain_log);
     ASSERT_EQ(fast_console.str(), plain_console.str());
-    ASSERT_TRUE(fast_outcome.best == plain_outcome.best);
+    ASSERT_TRUE(fast.best_by_size == plain.best_by_size);
     const mining::ResultList& a = fast.result_list;
     const mining::ResultList& b = plain.result_list;
     ASSERT_EQ(a.result_count, b.result_count);

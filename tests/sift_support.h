@@ -7,7 +7,7 @@
 #include <sstream>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "pairsift/run.h"
 
 namespace sift_support {
@@ -16,11 +16,11 @@ using Rows = std::vector<std::vector<int>>;
 
 // A pairsift context over the given transactions (ascending attribute numbers) with n left
 // attributes; its console and error stream are the given string streams.
-inline mining::MiSearch sift_search(const Rows& rows, int n, std::ostringstream& console,
+inline pairsift::SiftContext sift_search(const Rows& rows, int n, std::ostringstream& console,
                                     std::ostringstream& errors, int number_of_result = 100,
                                     std::vector<bool> pruning = {false, false, false, false},
                                     int l = 1, int r = 1) {
-  mining::SiftSettings settings;
+  pairsift::SiftSettings settings;
   settings.input_file = "data.txt";
   settings.output_file = "out.txt";
   settings.left_count = n;
@@ -28,7 +28,7 @@ inline mining::MiSearch sift_search(const Rows& rows, int n, std::ostringstream&
   for (int t = 0; t < 4; ++t) settings.pruning[t] = pruning[t];
   settings.l = l;
   settings.r = r;
-  mining::MiSearch s(settings);
+  pairsift::SiftContext s(settings);
   s.console = &console;
   s.errors = &errors;
   int largest = 0;

@@ -80,7 +80,7 @@ RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads
   testing_support::WorkingDirectory here(dir.path());
   std::ostringstream console;
   std::ostringstream errors;
-  mining::MiSearch s = sift_search(rows, n, console, errors, 12, setting.pruning, setting.l,
+  pairsift::SiftContext s = sift_search(rows, n, console, errors, 12, setting.pruning, setting.l,
                                    setting.r);
   s.sift.plain_counts = plain;
   pairsift::run_search(s, threads);
@@ -129,7 +129,7 @@ TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
           if (threads == 1 && start > 0) continue;
           std::ostringstream console;
           std::ostringstream errors;
-          mining::MiSearch s = sift_search(rows, n, console, errors, 12, setting.pruning,
+          pairsift::SiftContext s = sift_search(rows, n, console, errors, 12, setting.pruning,
                                            setting.l, setting.r);
           PairLog log;
           s.sift.evaluation_log = &log;
@@ -140,11 +140,11 @@ TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
           revalued[start] += outcome.subtrees_revalued;
           if (threads == 1) {
             reference_log = log;
-            reference_best = outcome.best;
+            reference_best = s.best_by_size;
             continue;
           }
           ASSERT_EQ(log, reference_log) << threads << " threads, start " << start;
-          ASSERT_TRUE(outcome.best == reference_best) << threads << " threads";
+          ASSERT_TRUE(s.best_by_size == reference_best) << threads << " threads";
         }
       }
     }

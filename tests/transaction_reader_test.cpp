@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "engine/input_error.h"
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "test_support.h"
 
 using testing_support::TempDir;
@@ -19,11 +19,11 @@ struct ReadCase {
   std::vector<std::vector<double>> rows;
 };
 
-mining::MiSearch reader_search(const std::string& path, std::ostringstream& console) {
-  mining::SiftSettings settings;
+pairsift::SiftContext reader_search(const std::string& path, std::ostringstream& console) {
+  pairsift::SiftSettings settings;
   settings.input_file = path;
   settings.output_file = "out.txt";
-  mining::MiSearch s(settings);
+  pairsift::SiftContext s(settings);
   s.console = &console;
   return s;
 }
@@ -48,7 +48,7 @@ TEST(TransactionReader, RowsCountsAndTokens) {
     SCOPED_TRACE(c.name);
     TempDir dir;
     std::ostringstream console;
-    mining::MiSearch s = reader_search(dir.write("data.txt", c.content), console);
+    pairsift::SiftContext s = reader_search(dir.write("data.txt", c.content), console);
     pairsift::read_transactions(s);
     EXPECT_EQ(console.str(), "Reading in file\n");
     EXPECT_EQ(s.table.row_count, static_cast<int>(c.rows.size()));
@@ -76,7 +76,7 @@ TEST(TransactionReader, RejectsNumbersThatNameNoAttribute) {
     std::ostringstream console;
     dir.write("data.txt", c.content);
     testing_support::WorkingDirectory here(dir.path());
-    mining::MiSearch s = reader_search("data.txt", console);
+    pairsift::SiftContext s = reader_search("data.txt", console);
     try {
       pairsift::read_transactions(s);
       ADD_FAILURE() << "no error";
@@ -89,7 +89,7 @@ TEST(TransactionReader, RejectsNumbersThatNameNoAttribute) {
 TEST(TransactionReader, LargestAcceptedNumberFitsTheAttributeCount) {
   TempDir dir;
   std::ostringstream console;
-  mining::MiSearch s = reader_search(dir.write("data.txt", "2147483646.7\n"), console);
+  pairsift::SiftContext s = reader_search(dir.write("data.txt", "2147483646.7\n"), console);
   pairsift::read_transactions(s);
   EXPECT_EQ(s.table.attribute_count, 2147483647);
 }
@@ -100,7 +100,7 @@ TEST(TransactionReader, MissingFileOrDirectoryIsAnInputError) {
   for (const std::string& path : {dir.file("absent.txt"), dir.path().string()}) {
     SCOPED_TRACE(path);
     std::ostringstream console;
-    mining::MiSearch s = reader_search(path, console);
+    pairsift::SiftContext s = reader_search(path, console);
     try {
       pairsift::read_transactions(s);
       ADD_FAILURE() << "no error";
@@ -117,7 +117,7 @@ TEST(TransactionReader, NulByteBelongsToItsToken) {
   using namespace std::string_literals;
   TempDir dir;
   std::ostringstream console;
-  mining::MiSearch s = reader_search(dir.write("data.txt", "12\0"s "7 3\n\0"s "5 4\n"), console);
+  pairsift::SiftContext s = reader_search(dir.write("data.txt", "12\0"s "7 3\n\0"s "5 4\n"), console);
   pairsift::read_transactions(s);
   EXPECT_EQ(s.table.attribute_count, 13);
   EXPECT_EQ(s.table.rows, (std::vector<std::vector<double>>{{2, 3, 12}, {2, 0, 4}}));

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/mi_search.h"
+#include "pairsift/sift_context.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/run.h"
@@ -166,7 +166,7 @@ TEST(TsvReport, PairsiftRowsCarryTheRowCountsOfTheirSides) {
     const sift_support::Rows rows = sift_support::clustered_rows(rng, 60, 9, 3, 0.1);
     std::ostringstream console;
     std::ostringstream errors;
-    mining::MiSearch s = sift_support::sift_search(rows, 4, console, errors, 20);
+    pairsift::SiftContext s = sift_support::sift_search(rows, 4, console, errors, 20);
     pairsift::set_up_search(s);
     pairsift::seed_pairs(s);
     const auto count = [&rows](const mining::ResultRecord& r, bool x_side, bool y_side) {

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace mining {
+namespace pairsift {
 
 struct SiftState {
   bool pruning_1 = false;  // stored, consulted by no step
@@ -41,8 +41,6 @@ struct SiftState {
   // When set (by tests), receives every set pair the search values, X side and Y side in
   // the order added, in the order of the search.
   std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;
-
-  void release();
 };
 
-}  // namespace mining
+}  // namespace pairsift
