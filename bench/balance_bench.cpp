@@ -79,8 +79,8 @@ int main(int argc, char** argv) {
         checksum_cached += pairmerge::balance_pair_cached(s.problem, s.worker);
         checksum_cached += static_cast<double>(s.worker.balance.merges.size());
       }
-      best_cached = std::min(best_cached,
-                             std::chrono::duration<double>(Clock::now() - start).count());
+      best_cached =
+          std::min(best_cached, std::chrono::duration<double>(Clock::now() - start).count());
       start = Clock::now();
       checksum_incremental = 0.0;
       for (const auto& [x, y] : pairs) {
@@ -89,8 +89,8 @@ int main(int argc, char** argv) {
         checksum_incremental += pairmerge::balance_pair(s.problem, s.worker);
         checksum_incremental += static_cast<double>(s.worker.balance.merges.size());
       }
-      best_incremental = std::min(best_incremental,
-                                  std::chrono::duration<double>(Clock::now() - start).count());
+      best_incremental =
+          std::min(best_incremental, std::chrono::duration<double>(Clock::now() - start).count());
     }
     std::printf("pairs %zu\ncached full re-sum %.4f s\nincremental %.4f s\nratio %.2f\n",
                 pairs.size(), best_cached, best_incremental, best_cached / best_incremental);

@@ -1,6 +1,7 @@
 // A report file replaced whole: written to a temporary file beside its name and renamed over
 // it when complete, so that a failed or interrupted run never leaves a report that looks
-// whole but is not. Temporaries still open are removed when SIGINT or SIGTERM ends the run.
+// whole but is not. Temporaries still open are removed when SIGINT, SIGTERM or SIGHUP ends
+// the run.
 #pragma once
 
 #include <fstream>
@@ -40,8 +41,8 @@ class ReportFile {
   bool open_ = false;
 };
 
-// Installs the SIGINT and SIGTERM handlers that remove every open temporary report and then
-// end the process by the same signal. Safe to call more than once.
+// Installs the SIGINT, SIGTERM and SIGHUP handlers that remove every open temporary report
+// and then end the process by the same signal. Safe to call more than once.
 void install_report_cleanup();
 
 }  // namespace mining

@@ -75,7 +75,7 @@ void measure_rows(const MergeProblem& problem, MergeWorker& worker, MergeSink& s
                   CellStrategy strategy) {
   PairOutcome out;
   measure_pair(problem, worker, out, strategy);
-  commit_cells(sink, out, problem.table);
+  commit_cells(sink, out, problem.table, problem.domains);
 }
 
 }  // namespace pairmerge

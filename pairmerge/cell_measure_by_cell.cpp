@@ -110,7 +110,10 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
   // length in increasing Y length, then those sums from the longest X prefix back.
   const double total = static_cast<double>(table.total_weight);
-  t.cell_measures.resize(cells);
+  out.x = saved_x;
+  out.y = saved_y;
+  out.bounds_by_interval = true;
+  out.size_cells(cells);
   for (int c = 0; c < cells; ++c) {
     const int r = t.representative[c];
     const auto weight = [&t, &level, r](int i, int j) {
@@ -129,31 +132,21 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
       }
       mi = a == m ? sum : mi + sum;
     }
-    mining::Measures& measures = t.cell_measures[c];
+    mining::Measures& measures = out.cell_measures[c];
     measures.current_mi = mi;
     set_cell_measures(measures, weight(m, k), weight(m, 0), weight(0, k), total);
   }
 
-  // Every row of a cell lies in the same interval on every attribute: the cell's bounds are
-  // those intervals' lowest and highest values.
-  out.x = saved_x;
-  out.y = saved_y;
-  out.size_cells(cells);
+  // Every row of a cell lies in the same interval on every attribute: the sink takes the
+  // bounds of the row's intervals.
   out.cell_of_row = full_of_row;
   out.plain_offers = false;
   out.standard_text = true;
   out.text.clear();
-  for (int c = 0; c < cells; ++c) {
-    out.cell_measures[c] = t.cell_measures[c];
-    const int r = t.representative[c];
-    const std::size_t base = static_cast<std::size_t>(c) * static_cast<std::size_t>(positions);
-    for (int position = 0; position < positions; ++position) {
-      const int a = position < m ? saved_x[position + 1] : saved_y[position - m + 1];
-      const int interval = t.interval_of_value[position][problem.domains.row_value[a][r]];
-      out.cell_low[base + position] = t.interval_low[position][interval];
-      out.cell_high[base + position] = t.interval_high[position][interval];
-    }
-  }
+  out.interval_of_value.assign(t.interval_of_value.begin(),
+                               t.interval_of_value.begin() + positions);
+  out.interval_low.assign(t.interval_low.begin(), t.interval_low.begin() + positions);
+  out.interval_high.assign(t.interval_high.begin(), t.interval_high.begin() + positions);
 }
 
 }  // namespace pairmerge

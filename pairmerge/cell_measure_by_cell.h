@@ -31,9 +31,8 @@ struct CellTally {
   // Scratch of a refinement, indexed by parent cell.
   std::vector<int> last_interval;
   std::vector<int> child_of;
-  // Per full cell: one of its rows, and its measures.
+  // Per full cell: one of its rows.
   std::vector<int> representative;
-  std::vector<mining::Measures> cell_measures;
 };
 
 // measure_rows, cell by cell: for the worker's pair on its built interval row lists, working

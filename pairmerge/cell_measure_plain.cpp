@@ -129,6 +129,7 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOu
   out.size_cells(table.row_count);
   out.cell_of_row.resize(table.row_count);
   out.plain_offers = true;
+  out.bounds_by_interval = false;
   out.standard_text = false;
   std::ostringstream console;
   std::vector<int> joint;

@@ -5,7 +5,7 @@
 #include <iostream>
 
 #include "engine/table.h"
-
+#include "engine/value_domains.h"
 #include "pairmerge/cell_measure.h"
 #include "pairmerge/cell_offer.h"
 
@@ -42,8 +42,13 @@ void PairOutcome::size_cells(int cells) {
   const std::size_t count = static_cast<std::size_t>(cells);
   cell_measures.resize(count);
   cell_excluded.assign(count, 0);
-  cell_low.resize(count * width);
-  cell_high.resize(count * width);
+  if (bounds_by_interval) {
+    cell_low.clear();
+    cell_high.clear();
+  } else {
+    cell_low.resize(count * width);
+    cell_high.resize(count * width);
+  }
 }
 
 MergeSink::MergeSink() : console(&std::cout), errors(&std::cerr) {}
@@ -74,7 +79,8 @@ void write_row_text(std::ostream& out, int row_count, int m, int k, RowText& tex
   }
 }
 
-void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table) {
+void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table,
+                  const mining::ValueDomains& domains) {
   const int row_count = table.row_count;
   const int m = outcome.x[0];
   const int k = outcome.y[0];
@@ -86,14 +92,32 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   mining::ResultList& list = sink.result_list;
   mining::ResultRecord& c = list.candidate;
   const std::size_t width = static_cast<std::size_t>(m + k);
+  std::vector<double>& bounds_low = sink.bounds_low;
+  std::vector<double>& bounds_high = sink.bounds_high;
   for (int r = 0; r < row_count; ++r) {
     const int cell = outcome.cell_of_row[r];
     const mining::Measures& measures = outcome.cell_measures[cell];
     c.x_size = 0;
     c.y_size = 0;
     if (!list.admits(measures.current_mi) || outcome.cell_excluded[cell] != 0) continue;
-    const double* low = outcome.cell_low.data() + width * static_cast<std::size_t>(cell);
-    const double* high = outcome.cell_high.data() + width * static_cast<std::size_t>(cell);
+    const double* low = nullptr;
+    const double* high = nullptr;
+    if (outcome.bounds_by_interval) {
+      // The row's interval on every attribute of the pair.
+      bounds_low.resize(width);
+      bounds_high.resize(width);
+      for (std::size_t p = 0; p < width; ++p) {
+        const int a = p < static_cast<std::size_t>(m) ? outcome.x[p + 1] : outcome.y[p - m + 1];
+        const int interval = outcome.interval_of_value[p][domains.row_value[a][r]];
+        bounds_low[p] = outcome.interval_low[p][interval];
+        bounds_high[p] = outcome.interval_high[p][interval];
+      }
+      low = bounds_low.data();
+      high = bounds_high.data();
+    } else {
+      low = outcome.cell_low.data() + width * static_cast<std::size_t>(cell);
+      high = outcome.cell_high.data() + width * static_cast<std::size_t>(cell);
+    }
     const std::vector<double>& row = table.rows[r];
     if (!fill_side(row, outcome.x, low, high, c.x_attrs, c.x_low, c.x_high)) continue;
     c.x_size = m;

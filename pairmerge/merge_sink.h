@@ -12,6 +12,7 @@
 namespace mining {
 class ProgressMeter;
 struct Table;
+struct ValueDomains;
 }  // namespace mining
 
 namespace pairmerge {
@@ -37,8 +38,10 @@ struct MergeSink {
   // Set when a report file could not be written or the cluster evaluation had to stop;
   // the run still finishes, then ends with exit status 1.
   bool run_failed = false;
-  // Reused for the console text of the pairs.
+  // Reused for the console text of the pairs, and for the bounds of a row's cell.
   RowText row_text;
+  std::vector<double> bounds_low;
+  std::vector<double> bounds_high;
 
   // Console and error streams of standard output and standard error, an empty list.
   MergeSink();
@@ -51,10 +54,12 @@ struct MergeSink {
 // markers of the last pair size for the next call.
 void write_row_text(std::ostream& out, int row_count, int m, int k, RowText& text);
 
-// Commits the cells of one evaluated pair over the rows of table: writes its console text,
+// Commits the cells of one evaluated pair over the rows of table (whose value domains are
+// domains): writes its console text,
 // then offers the cell of every row, in row order, to the result list, with the cell's
 // bounds widened to the row's own values. A cell the list does not admit, or one whose
 // interval reaches up to kExcludedValue, is not offered.
-void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table);
+void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table,
+                  const mining::ValueDomains& domains);
 
 }  // namespace pairmerge

@@ -19,8 +19,14 @@ struct PairOutcome {
   // kExcludedValue (such a cell is never offered).
   std::vector<mining::Measures> cell_measures;
   std::vector<unsigned char> cell_excluded;
-  // Per cell, x[0] + y[0] entries each (X attributes first, then Y): the bounds of the cell's
-  // interval on each attribute; the sink widens them to each row's own value.
+  // The bounds of a row's cell on each attribute, which the sink widens to the row's own
+  // value. Either by interval: per position of the pair (X attributes first, then Y), the
+  // interval of every distinct value and each interval's lowest and highest value;
+  bool bounds_by_interval = false;
+  std::vector<std::vector<int>> interval_of_value;
+  std::vector<std::vector<double>> interval_low;
+  std::vector<std::vector<double>> interval_high;
+  // or by cell: x[0] + y[0] entries per cell, in the same order.
   std::vector<double> cell_low;
   std::vector<double> cell_high;
   // Offer every cell in full, without the shortcut for a stored twin (the reference way).
@@ -30,7 +36,8 @@ struct PairOutcome {
   bool standard_text = true;
   std::string text;
 
-  // Sizes the per-cell fields for cells cells of the pair in x and y.
+  // Sizes the per-cell fields for cells cells of the pair in x and y (the bounds by cell
+  // only when bounds_by_interval is not set).
   void size_cells(int cells);
 };
 

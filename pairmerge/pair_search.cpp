@@ -111,7 +111,7 @@ void print_counted(std::ostream& out, const char* label, const std::vector<int>&
 // and lines, and the rewrite of the reports while the best result beats the threshold.
 void commit_pair(const MergeProblem& problem, MergeSink& sink, ReportWriter& reports,
                  const PairOutcome& outcome) {
-  commit_cells(sink, outcome, problem.table);
+  commit_cells(sink, outcome, problem.table, problem.domains);
   if (sink.meter != nullptr) sink.meter->add(1);
   std::ostream& out = *sink.console;
   sink.pair_counter += 1;

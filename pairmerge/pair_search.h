@@ -18,7 +18,7 @@ inline constexpr double kReportThresholdStep = 0.001;
 inline constexpr const char* kSearchReportPrefix = "0";
 
 // Pairs handed out to the workers and not yet committed, per worker thread.
-inline constexpr int kPairsInFlightPerWorker = 4;
+inline constexpr int kPairsInFlightPerWorker = 2;
 
 // Evaluates every pair of the context's problem, each reached along one path: an X set grows
 // only while the Y set holds one attribute, then the Y set grows. threads workers evaluate

@@ -47,8 +47,8 @@ void ReportWriter::write_loop() {
     // The front stays queued while it is written, so the queue's bound holds for it too.
     std::pair<mining::ResultList, std::string>& next = pending_.front();
     lock.unlock();
-    mining::write_reports(next.first, problem_.output_file, problem_.start_left_index,
-                          &next.second, reporter_);
+    mining::write_reports(next.first, problem_.output_file, problem_.start_left_index, &next.second,
+                          reporter_);
     lock.lock();
     pending_.pop_front();
     changed_.notify_all();

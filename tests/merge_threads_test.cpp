@@ -36,18 +36,18 @@ struct RunOutput {
   std::map<std::string, std::string> files;
 };
 
-RunOutput run_with_threads(const testing_support::RandomTable& t, const Shape& shape,
-                           int threads) {
+RunOutput run_with_threads(const testing_support::RandomTable& t, const Shape& shape, int threads) {
   testing_support::TempDir dir;
   testing_support::WorkingDirectory inside(dir.path());
   // Class labels for the documents the Y-side bounds name, so the merge report is written.
   std::string labels;
-  for (int d = 1; d <= 200; ++d) labels += std::to_string(d) + " " + std::to_string(1 + d % 3) + "\n";
+  for (int d = 1; d <= 200; ++d)
+    labels += std::to_string(d) + " " + std::to_string(1 + d % 3) + "\n";
   dir.write("in.classes", labels);
   std::vector<int> categorical;
   for (int a = 0; a < shape.categorical; ++a) categorical.push_back(a);
-  pairmerge::MergeContext s = testing_support::dense_search(t.rows, t.weights, shape.right,
-                                                            categorical, shape.capacity);
+  pairmerge::MergeContext s =
+      testing_support::dense_search(t.rows, t.weights, shape.right, categorical, shape.capacity);
   if (shape.unwritable) s.problem.output_file = "missing/out.txt";
   std::ostringstream console;
   std::ostringstream errors;
@@ -59,8 +59,7 @@ RunOutput run_with_threads(const testing_support::RandomTable& t, const Shape& s
   out.errors = errors.str();
   out.failed = s.sink.run_failed;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path())) {
-    out.files[entry.path().filename().string()] =
-        testing_support::read_file(entry.path().string());
+    out.files[entry.path().filename().string()] = testing_support::read_file(entry.path().string());
   }
   return out;
 }
@@ -69,13 +68,12 @@ RunOutput run_with_threads(const testing_support::RandomTable& t, const Shape& s
 
 TEST(MergeThreads, EveryThreadCountWritesTheSameBytes) {
   const std::vector<Shape> shapes{
-      {60, 5, 8, 3, {3, 4}, 0, 6, false},
-      {150, 4, 40, 2, {2, 3}, 1, 8, true},
-      {90, 4, 30, 0, {0, 2}, 1, 10, false},   // every weight 0 but one
-      {45, 6, 2, 2, {1, 3, 4}, 0, 7, false},  // few values: ties everywhere
-      {1100, 4, 9, 3, {3}, 1, 6, true},       // row marks, excluded values
-      {120, 7, 12, 2, {6}, 0, 3, false},      // 63 pairs, a short list often full
-      {40, 5, 20, 3, {3, 1}, 0, 5, false},    // attribute 1 on both sides
+      {60, 5, 8, 3, {3, 4}, 0, 6, false},     {150, 4, 40, 2, {2, 3}, 1, 8, true},
+      {90, 4, 30, 0, {0, 2}, 1, 10, false},    // every weight 0 but one
+      {45, 6, 2, 2, {1, 3, 4}, 0, 7, false},   // few values: ties everywhere
+      {1100, 4, 9, 3, {3}, 1, 6, true},        // row marks, excluded values
+      {120, 7, 12, 2, {6}, 0, 3, false},       // 63 pairs, a short list often full
+      {40, 5, 20, 3, {3, 1}, 0, 5, false},     // attribute 1 on both sides
       {80, 5, 10, 2, {4}, 0, 4, false, true},  // every report rewrite fails
   };
   for (std::size_t k = 0; k < shapes.size(); ++k) {
@@ -96,8 +94,8 @@ TEST(MergeThreads, EveryThreadCountWritesTheSameBytes) {
       }
       for (int threads : {2, 3, 8}) {
         const RunOutput got = run_with_threads(t, shape, threads);
-        const std::string where = "shape " + std::to_string(k) + " seed " +
-                                  std::to_string(seed) + " threads " + std::to_string(threads);
+        const std::string where = "shape " + std::to_string(k) + " seed " + std::to_string(seed) +
+                                  " threads " + std::to_string(threads);
         EXPECT_TRUE(got.console == expected.console) << where;
         EXPECT_EQ(got.errors, expected.errors) << where;
         EXPECT_EQ(got.failed, expected.failed) << where;

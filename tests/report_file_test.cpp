@@ -82,7 +82,7 @@ TEST(ReportFile, FailuresLeaveNoTemporaryAndKeepWhatWasThere) {
 }
 
 TEST(ReportFile, TerminationRemovesOpenTemporaries) {
-  for (int signal_number : {SIGTERM, SIGINT}) {
+  for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
     TempDir dir;
     const std::string name = dir.file("out.txt");
     dir.write("out.txt", "previous\n");
