@@ -12,6 +12,17 @@ double interval_term(int c, double n) {
   return p * (std::log(p) / std::log(2.0));
 }
 
+namespace {
+
+// interval_term from the problem's table of terms when it has one for c.
+double term_of(const MergeProblem& problem, int c, double n) {
+  const std::vector<double>& terms = problem.interval_terms;
+  if (c >= 0 && static_cast<std::size_t>(c) < terms.size()) return terms[c];
+  return interval_term(c, n);
+}
+
+}  // namespace
+
 void IntervalScoreCache::start_attribute(const MergeProblem& problem, int a) {
   const int n = problem.domains.distinct_count[a];
   const double rows = static_cast<double>(problem.table.row_count);
@@ -23,7 +34,7 @@ void IntervalScoreCache::start_attribute(const MergeProblem& problem, int a) {
   next.resize(n);
   for (int v = 0; v < n; ++v) {
     count[v] = problem.domains.value_groups[a][v].row_count;
-    term[v] = interval_term(count[v], rows);
+    term[v] = term_of(problem, count[v], rows);
     next[v] = v + 1 < n ? v + 1 : -1;
   }
 }
@@ -46,7 +57,8 @@ int IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState&
   while (state.absorbed[a][head] != 0) --head;
   const int joined = index + 1;
   count_[a][head] += count_[a][joined];
-  term_[a][head] = interval_term(count_[a][head], static_cast<double>(problem.table.row_count));
+  term_[a][head] =
+      term_of(problem, count_[a][head], static_cast<double>(problem.table.row_count));
   next_head_[a][head] = next_head_[a][joined];
   return head;
 }

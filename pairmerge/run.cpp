@@ -2,6 +2,7 @@
 #include "pairmerge/run.h"
 
 #include "engine/value_domains.h"
+#include "pairmerge/interval_score_cache.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/result_clustering.h"
@@ -17,6 +18,11 @@ void set_up_search(MergeContext& context) {
   mining::build_value_domains(problem.table, problem.domains);
   mining::normalise_domains(problem.domains);
   mining::order_gaps(problem.attributes, problem.domains);
+  const int rows = problem.table.row_count;
+  problem.interval_terms.resize(static_cast<std::size_t>(rows) + 1);
+  for (int c = 0; c <= rows; ++c) {
+    problem.interval_terms[c] = interval_term(c, static_cast<double>(rows));
+  }
   sink.result_list.allocate(sink.result_list.number_of_result, problem.attributes.left_count,
                             problem.attributes.right_count);
   context.worker.allocate(problem);
