@@ -89,7 +89,7 @@ workload() {
     "$name" "$t1" "$m1" "$t8" "$m8" "$td" "$md" "$(awk -v a="$t1" -v b="$t8" 'BEGIN { print a / b }')"
   if [ -n "$other" ]; then
     read -r to mo < <(measure "$dir" "$other" "$@")
-    printf '%s: other %ss %sKB; other vs default: %.2fx time, %.2fx memory\n' "$name" "$to" "$mo" \
+    printf '%s: other %ss %sKB; time other/default %.2fx, peak memory default/other %.2fx\n' "$name" "$to" "$mo" \
       "$(awk -v a="$to" -v b="$td" 'BEGIN { print a / b }')" \
       "$(awk -v a="$mo" -v b="$md" 'BEGIN { print b / a }')"
   fi
