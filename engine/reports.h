@@ -13,6 +13,8 @@ struct ResultRecord;
 
 // Writes one main-report line of a result: its intervals and the seven measures.
 void write_report_line(std::ostream& out, const ResultRecord& record);
+// The same line appended to text.
+void append_report_line(std::string& text, const ResultRecord& record);
 
 // Writes the list to the main report (named by main_report_name from output_file, the start
 // index and the prefix, or output_file without a prefix) and to recall.txt, mi.txt and
