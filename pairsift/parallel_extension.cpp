@@ -36,6 +36,9 @@ constexpr std::size_t kJobsAheadPerWorker = 4;
 // Jobs per worker that the children of a growing starting pair are cut into.
 constexpr std::size_t kJobsPerWorker = 4;
 constexpr std::size_t kItemsAhead = 4096;
+// Pairs this deep below their starting pair or deeper keep their children: their subtrees
+// are too small to be worth a job.
+constexpr int kDeepestSplit = 8;
 // A best value no set pair beats.
 constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 
@@ -155,7 +158,7 @@ class JobSink : public NodeSink {
     job_.trace[open_.back()].end = static_cast<std::uint32_t>(job_.trace.size());
     open_.pop_back();
   }
-  bool split_children() override;
+  bool split_children(int depth) override;
   void hand_off(const SetPair& pair, int kind, int x_position, int y_position,
                 const std::vector<int>& joint, int x_rows, int y_rows, double acc,
                 int depth) override;
@@ -300,7 +303,7 @@ class WorkerPool {
   std::atomic<bool> queue_empty_{true};
 };
 
-bool JobSink::split_children() { return pool_.hungry(); }
+bool JobSink::split_children(int depth) { return depth < kDeepestSplit && pool_.hungry(); }
 
 void JobSink::hand_off(const SetPair& pair, int kind, int x_position, int y_position,
                        const std::vector<int>& joint, int x_rows, int y_rows, double acc,

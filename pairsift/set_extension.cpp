@@ -130,7 +130,7 @@ void SubtreeSearch::grow(const NodeRecord& node, const std::vector<int>& joint, 
   SetPair& pair = w_.pair;
   const mining::AttributePartition& p = s_.attributes;
   SearchLevel& next = w_.level(depth);
-  const bool split = sink_.split_children();
+  const bool split = sink_.split_children(depth);
   bool first = true;
   grow_candidates(joint, p.right_attributes, node.y_position + 1, next.candidates);
   for (int j : next.candidates) {

@@ -53,9 +53,13 @@ class NodeSink {
   virtual void open(const SetPair& pair, const NodeRecord& node) = 0;
   // The subtree of the pair last opened and not yet closed is complete.
   virtual void close() = 0;
-  // Asked before the children of a pair are grown: whether all but the first should be
-  // handed off (to other workers) instead of valued here.
-  virtual bool split_children() { return false; }
+  // Asked before the children of a pair at the given depth below its starting pair are
+  // grown: whether all but the first should be handed off (to other workers) instead of
+  // valued here.
+  virtual bool split_children(int depth) {
+    (void)depth;
+    return false;
+  }
   // Takes, in place of its valuation, a child of the pair last opened: the child is the pair
   // in `pair`, made by a step of the given kind, with the arguments extend would get.
   virtual void hand_off(const SetPair& pair, int kind, int x_position, int y_position,
