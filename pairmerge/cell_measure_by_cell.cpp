@@ -107,27 +107,50 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
     if (t.representative[full_of_row[r]] < 0) t.representative[full_of_row[r]] = r;
   }
 
+  // The term of (a, b) depends only on the weights of a row's prefix cell at level (a, b)
+  // and of its parents, so it is computed once per cell of that level, from its first row.
+  const double total = static_cast<double>(table.total_weight);
+  const auto weight_at = [&t, &level](int i, int j, int r) {
+    const int l = level(i, j);
+    return static_cast<double>(t.cell_weight[l][t.cell_of_row[l][r]]);
+  };
+  t.term_of_cell.resize(levels);
+  for (int a = 1; a <= m; ++a) {
+    for (int b = 1; b <= k; ++b) {
+      const int l = level(a, b);
+      const std::vector<int>& of_row = t.cell_of_row[l];
+      t.first_row.assign(t.cell_count[l], -1);
+      for (int r = 0; r < n; ++r) {
+        if (t.first_row[of_row[r]] < 0) t.first_row[of_row[r]] = r;
+      }
+      std::vector<double>& terms = t.term_of_cell[l];
+      terms.resize(t.cell_count[l]);
+      for (int cell = 0; cell < t.cell_count[l]; ++cell) {
+        const int r = t.first_row[cell];
+        const auto p = [&weight_at, total, r](int i, int j) { return weight_at(i, j, r) / total; };
+        terms[cell] = (a == 1 && b == 1)
+                          ? first_chain_term(p(1, 1), p(1, 0), p(0, 1))
+                          : conditional_chain_term(p(a, b), p(a - 1, b - 1), p(a, b - 1),
+                                                   p(a - 1, b));
+      }
+    }
+  }
+
   // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
   // length in increasing Y length, then those sums from the longest X prefix back.
-  const double total = static_cast<double>(table.total_weight);
   out.x = saved_x;
   out.y = saved_y;
   out.bounds_by_interval = true;
   out.size_cells(cells);
   for (int c = 0; c < cells; ++c) {
     const int r = t.representative[c];
-    const auto weight = [&t, &level, r](int i, int j) {
-      const int l = level(i, j);
-      return static_cast<double>(t.cell_weight[l][t.cell_of_row[l][r]]);
-    };
-    const auto p = [&weight, total](int i, int j) { return weight(i, j) / total; };
+    const auto weight = [&weight_at, r](int i, int j) { return weight_at(i, j, r); };
     double mi = 0.0;
     for (int a = m; a >= 1; --a) {
       double sum = 0.0;
       for (int b = 1; b <= k; ++b) {
-        const double term = (a == 1 && b == 1) ? first_chain_term(p(1, 1), p(1, 0), p(0, 1))
-                                               : conditional_chain_term(p(a, b), p(a - 1, b - 1),
-                                                                        p(a, b - 1), p(a - 1, b));
+        const int l = level(a, b);
+        const double term = t.term_of_cell[l][t.cell_of_row[l][r]];
         sum = term + sum;
       }
       mi = a == m ? sum : mi + sum;

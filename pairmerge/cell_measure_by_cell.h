@@ -33,6 +33,10 @@ struct CellTally {
   std::vector<int> child_of;
   // Per full cell: one of its rows.
   std::vector<int> representative;
+  // Per level (a, b) with a, b >= 1: the chain term of each of its cells; and the first row
+  // of each cell of the level at hand.
+  std::vector<std::vector<double>> term_of_cell;
+  std::vector<int> first_row;
 };
 
 // measure_rows, cell by cell: for the worker's pair on its built interval row lists, working
