@@ -29,7 +29,7 @@ double conditional_term(int x_rows, int y_rows, int both_rows, int condition_row
 
 namespace {
 
-// Sizes the per-row arrays of a partition level and the reach table for the rows count.
+// Sizes a per-row array (group or reach) for the rows count.
 void size_per_row(std::vector<int>& per_row, int rows) {
   if (static_cast<int>(per_row.size()) < rows) per_row.resize(rows);
 }
@@ -45,8 +45,9 @@ void build_first_level(const SiftProblem& s, SidePartitions& cache, int first,
   level.ends.assign(1, static_cast<int>(rows.size()));
   level.all_present = 0;
   level.reach_count.assign(width, 0);
-  size_per_row(level.group_of, s.table.row_count);
+  size_per_row(cache.group_of, s.table.row_count);
   size_per_row(cache.reach, s.table.row_count);
+  cache.group_level = 0;
 
   std::vector<PresenceTest> tests;
   tests.reserve(k + 1);
@@ -57,7 +58,7 @@ void build_first_level(const SiftProblem& s, SidePartitions& cache, int first,
     int depth = 0;
     while (depth <= k && tests[depth](r)) ++depth;
     cache.reach[r] = depth;
-    level.group_of[r] = 0;
+    cache.group_of[r] = 0;
     ++level.reach_count[depth];
   }
   for (int j = width - 2; j >= 0; --j) level.reach_count[j] += level.reach_count[j + 1];
@@ -74,7 +75,8 @@ void refine_level(const SiftProblem& s, SidePartitions& cache, int d, int a, int
   level.ends.clear();
   level.reach_count.clear();
   level.all_present = -1;
-  size_per_row(level.group_of, s.table.row_count);
+  std::vector<int>& group_of = cache.group_of;
+  cache.group_level = d;
   const std::vector<int>& reach = cache.reach;
 
   // Writes the rows [from, to) of level.rows as the next group.
@@ -86,7 +88,7 @@ void refine_level(const SiftProblem& s, SidePartitions& cache, int d, int a, int
     int* counts = level.reach_count.data() + static_cast<std::size_t>(g) * width;
     for (int p = from; p < to; ++p) {
       const int r = level.rows[p];
-      level.group_of[r] = g;
+      group_of[r] = g;
       ++counts[reach[r]];
     }
     for (int j = width - 2; j >= 0; --j) counts[j] += counts[j + 1];
@@ -139,7 +141,16 @@ RowPartition& partition_for(const SiftProblem& s, SidePartitions& cache, const i
     }
     cache.valid = d + 1;
   }
-  return cache.levels[depth];
+  RowPartition& level = cache.levels[depth];
+  if (cache.group_level != depth) {
+    for (int g = 0, begin = 0; g < static_cast<int>(level.ends.size()); ++g) {
+      const int end = level.ends[g];
+      for (int p = begin; p < end; ++p) cache.group_of[level.rows[p]] = g;
+      begin = end;
+    }
+    cache.group_level = depth;
+  }
+  return level;
 }
 
 }  // namespace
@@ -163,6 +174,7 @@ double set_increment(const SiftProblem& s, const SetPair& pair, int kind,
   const RowPartition& level = partition_for(s, x_step ? scratch.x_side : scratch.y_side,
                                             extended, m - 1, other, k);
   const std::vector<int>& reach = (x_step ? scratch.x_side : scratch.y_side).reach;
+  const std::vector<int>& group_of = (x_step ? scratch.x_side : scratch.y_side).group_of;
   const int width = k + 2;
   const int groups = static_cast<int>(level.ends.size());
   std::vector<int>& hits = scratch.hits;
@@ -171,7 +183,7 @@ double set_increment(const SiftProblem& s, const SetPair& pair, int kind,
   // Every row of R(E_0) holding E_m, by group and reach: walk the shorter of the two lists
   // and test the other attribute.
   const auto add_hit = [&](int r) {
-    ++hits[static_cast<std::size_t>(level.group_of[r]) * width + reach[r]];
+    ++hits[static_cast<std::size_t>(group_of[r]) * width + reach[r]];
   };
   const std::vector<int>& first_rows = present_rows(s, extended[0]);
   const std::vector<int>& newest_rows = present_rows(s, newest);

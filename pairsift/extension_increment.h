@@ -26,7 +26,6 @@ struct RowPartition {
   int attribute = -1;     // E_d, the attribute of this level (E_0 on level 0)
   std::vector<int> rows;  // the groups one after the other
   std::vector<int> ends;  // end offset in rows of each group
-  std::vector<int> group_of;  // per row number (rows of R(E_0) only): its group
   // Per group g, entry g * (k + 2) + j: rows of the group whose reach is at least j.
   std::vector<int> reach_count;
   int all_present = -1;   // the group of rows holding E_1 .. E_d, -1 when there is none
@@ -43,6 +42,11 @@ struct SidePartitions {
   // Per row number of R(E_0): its reach, the number of leading attributes O_0, O_1, ... of
   // the other side present in it.
   std::vector<int> reach;
+  // Per row number of R(E_0): its group in level group_level (-1: none yet). One array for
+  // all levels, refilled when another level is asked for, so that deep searches do not hold
+  // a row-count array per level.
+  std::vector<int> group_of;
+  int group_level = -1;
 };
 
 // Work lists of the increments of one search context, kept between calls. A scratch belongs

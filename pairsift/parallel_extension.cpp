@@ -276,6 +276,8 @@ class WorkerPool {
       drop_last(pair, step.kind);
     }
     job.parent_rows.reset();
+    // The steps' rows go too: only the trace waits for the commit.
+    std::vector<int>().swap(job.step_rows);
   }
 
   void stop() {
