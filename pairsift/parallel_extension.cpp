@@ -2,9 +2,11 @@
 //
 // The calling thread walks the starting pairs in order. A starting pair that does not grow
 // is committed at once; each child of one that grows becomes a job for the workers. A job
-// values its subtree depth-first and records every pair in a trace. While a worker waits
-// for work, the others split their subtrees: the children after the first of the pair at
-// hand become jobs of their own, and the trace keeps a hole where each one's trace belongs.
+// values its subtrees depth-first and records every pair in a trace. While a worker waits
+// for work, a busy one hands off the shallowest work it has not started: the rest of its
+// job's steps, else the children not yet started of the shallowest pair it is growing (the
+// largest subtrees it holds). That work becomes a job of its own, and the trace keeps a
+// hole where its trace belongs.
 // The calling thread commits the traces in order, filling every hole with its job's trace,
 // so the pairs reach the result list in the order of the search on one thread.
 #include "pairsift/parallel_extension.h"
@@ -36,9 +38,6 @@ constexpr std::size_t kJobsAheadPerWorker = 4;
 // Jobs per worker that the children of a growing starting pair are cut into.
 constexpr std::size_t kJobsPerWorker = 4;
 constexpr std::size_t kItemsAhead = 4096;
-// Pairs this deep below their starting pair or deeper keep their children: their subtrees
-// are too small to be worth a job.
-constexpr int kDeepestSplit = 8;
 // A best value no set pair beats.
 constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 
@@ -62,28 +61,16 @@ struct TraceEntry {
 // The kind of a trace entry that is a hole.
 constexpr std::uint8_t kHole = 255;
 
-// One step from a job's parent pair: the attribute it adds and the arguments extend takes.
-struct Step {
-  int kind = kYStep;
-  int attribute = 0;
-  int x_position = 0;
-  int y_position = 0;
-  int x_rows = 0;
-  int y_rows = 0;
-};
-
-// Sibling subtrees for a worker: their parent pair, its rows (or, for a single step split
-// off, the step's own rows), its accumulated value, and the steps in search order; once
-// done, the trace of every step's subtree one after the other (a step that leaves no row
-// has none) and the jobs split off from them.
+// Sibling subtrees for a worker: their parent pair, its rows, its accumulated value, and the
+// steps in search order; once done, the trace of every step's subtree one after the other (a
+// step that leaves no row has none) and the jobs split off from them.
 struct Job {
   std::vector<int> x;
   std::vector<int> y;
   std::shared_ptr<const std::vector<int>> parent_rows;
-  std::vector<int> step_rows;
   double total = 0.0;
   int depth = 0;
-  std::vector<Step> steps;
+  std::vector<ChildStep> steps;
 
   std::deque<TraceEntry> trace;  // grows in blocks: no copy, no spare half
   std::vector<std::shared_ptr<Job>> holes;
@@ -135,7 +122,9 @@ class PublishedBest {
 
 class WorkerPool;
 
-// Records a worker's pairs as the job's trace, and splits children off while a worker idles.
+// Records a worker's pairs as the job's trace, and, while a worker idles, hands off the
+// shallowest work not yet started: first the job's own steps, then the children of the
+// shallowest pair being grown.
 class JobSink : public NodeSink {
  public:
   JobSink(Job& job, WorkerPool& pool) : job_(job), pool_(pool) {}
@@ -158,15 +147,25 @@ class JobSink : public NodeSink {
     job_.trace[open_.back()].end = static_cast<std::uint32_t>(job_.trace.size());
     open_.pop_back();
   }
-  bool split_children(int depth) override;
-  void hand_off(const SetPair& pair, int kind, int x_position, int y_position,
-                const std::vector<int>& joint, int x_rows, int y_rows, double acc,
-                int depth) override;
+  bool wants_split() override;
+  int hand_off(std::vector<int> x, std::vector<int> y, const std::vector<int>& rows,
+               double total, int depth, std::vector<ChildStep> steps) override;
+  void place_hole(int hole) override;
+
+  // The job's steps from this one on are not started yet.
+  void set_next_step(std::size_t step) { next_step_ = step; }
+  // The number of the job's own steps handed off, or -1.
+  int steps_hole() const { return steps_hole_; }
 
  private:
+  // Queues a job split off from this one and makes it the next hole.
+  int split_off(std::shared_ptr<Job> job);
+
   Job& job_;
   WorkerPool& pool_;
   std::vector<std::size_t> open_;
+  std::size_t next_step_ = 0;
+  int steps_hole_ = -1;
 };
 
 // Worker threads taking jobs from one queue; a job split off goes to the front (it comes
@@ -216,6 +215,9 @@ class WorkerPool {
     if (job.error) std::rethrow_exception(job.error);
   }
 
+  // Whether workers hand off work at every chance (set by tests).
+  bool split_always() const { return s_.sift.split_always; }
+
   // Whether a worker is waiting for work and none is queued.
   bool hungry() const {
     return idle_.load(std::memory_order_relaxed) > 0 &&
@@ -259,13 +261,12 @@ class WorkerPool {
     SetPair& pair = worker.pair;
     // The steps' rows take the place the search of their parent would give them.
     std::vector<int>& rows = worker.level(job.depth - 1).joint;
-    for (const Step& step : job.steps) {
-      if (job.parent_rows) {
-        search.restrict_rows(*job.parent_rows, step.attribute, rows);
-      } else {
-        rows.swap(job.step_rows);
-      }
+    // The sink may hand off the steps not yet started: the loop then ends early.
+    for (std::size_t i = 0; i < job.steps.size(); ++i) {
+      const ChildStep step = job.steps[i];
+      search.restrict_rows(*job.parent_rows, step.attribute, rows);
       if (rows.empty()) continue;
+      sink.set_next_step(i + 1);
       if (step.kind == kXStep) {
         pair.x_set[pair.x_size++] = step.attribute;
       } else {
@@ -275,9 +276,10 @@ class WorkerPool {
                     step.y_rows, job.total, job.depth);
       drop_last(pair, step.kind);
     }
+    if (sink.steps_hole() >= 0) sink.place_hole(sink.steps_hole());
+    // Only the trace waits for the commit.
     job.parent_rows.reset();
-    // The steps' rows go too: only the trace waits for the commit.
-    std::vector<int>().swap(job.step_rows);
+    std::vector<ChildStep>().swap(job.steps);
   }
 
   void stop() {
@@ -305,34 +307,48 @@ class WorkerPool {
   std::atomic<bool> queue_empty_{true};
 };
 
-bool JobSink::split_children(int depth) { return depth < kDeepestSplit && pool_.hungry(); }
-
-void JobSink::hand_off(const SetPair& pair, int kind, int x_position, int y_position,
-                       const std::vector<int>& joint, int x_rows, int y_rows, double acc,
-                       int depth) {
+bool JobSink::wants_split() {
+  if (!pool_.hungry() && !pool_.split_always()) return false;
+  if (next_step_ >= job_.steps.size()) return true;
+  // The job's own steps not yet started are the shallowest work it has.
   auto job = std::make_shared<Job>();
-  job->x = x_of(pair);
-  job->y = y_of(pair);
-  Step step;
-  step.kind = kind;
-  step.attribute = kind == kXStep ? job->x.back() : job->y.back();
-  (kind == kXStep ? job->x : job->y).pop_back();
-  step.x_position = x_position;
-  step.y_position = y_position;
-  step.x_rows = x_rows;
-  step.y_rows = y_rows;
-  job->steps.push_back(step);
-  job->step_rows = joint;
-  job->total = acc;
+  job->x = job_.x;
+  job->y = job_.y;
+  job->parent_rows = job_.parent_rows;
+  job->total = job_.total;
+  job->depth = job_.depth;
+  job->steps.assign(job_.steps.begin() + static_cast<std::ptrdiff_t>(next_step_),
+                    job_.steps.end());
+  job_.steps.resize(next_step_);
+  steps_hole_ = split_off(std::move(job));
+  return false;
+}
+
+int JobSink::hand_off(std::vector<int> x, std::vector<int> y, const std::vector<int>& rows,
+                      double total, int depth, std::vector<ChildStep> steps) {
+  auto job = std::make_shared<Job>();
+  job->x = std::move(x);
+  job->y = std::move(y);
+  job->parent_rows = std::make_shared<const std::vector<int>>(rows);
+  job->total = total;
   job->depth = depth;
-  const std::size_t index = job_.trace.size();
-  TraceEntry hole;
-  hole.kind = kHole;
-  hole.attribute = static_cast<std::int32_t>(job_.holes.size());
-  hole.end = static_cast<std::uint32_t>(index + 1);
-  job_.trace.push_back(hole);
+  job->steps = std::move(steps);
+  return split_off(std::move(job));
+}
+
+int JobSink::split_off(std::shared_ptr<Job> job) {
+  const int hole = static_cast<int>(job_.holes.size());
   job_.holes.push_back(job);
   pool_.submit_front(std::move(job));
+  return hole;
+}
+
+void JobSink::place_hole(int hole) {
+  TraceEntry entry;
+  entry.kind = kHole;
+  entry.attribute = hole;
+  entry.end = static_cast<std::uint32_t>(job_.trace.size() + 1);
+  job_.trace.push_back(entry);
 }
 
 // One item of the walk over the starting pairs, in order: a console mark, a starting pair
@@ -408,14 +424,14 @@ class StartingPairs {
     } else {
       intersect_present(s_, x, y, rows);
     }
-    std::vector<Step> steps;
+    std::vector<ChildStep> steps;
     std::vector<int> positions;
     for (const bool x_step : {false, true}) {
       const std::vector<int>& side = x_step ? p.left_attributes : p.right_attributes;
       search_.grow_candidates(rows, side, (x_step ? node.x_position : node.y_position) + 1,
                               positions);
       for (int position : positions) {
-        Step step;
+        ChildStep step;
         step.kind = x_step ? kXStep : kYStep;
         step.attribute = side[position];
         step.x_position = x_step ? position : node.x_position;

@@ -130,38 +130,74 @@ void SubtreeSearch::grow(const NodeRecord& node, const std::vector<int>& joint, 
   SetPair& pair = w_.pair;
   const mining::AttributePartition& p = s_.attributes;
   SearchLevel& next = w_.level(depth);
-  const bool split = sink_.split_children(depth);
-  bool first = true;
-  grow_candidates(joint, p.right_attributes, node.y_position + 1, next.candidates);
-  for (int j : next.candidates) {
-    const int y = p.right_attributes[j];
-    restrict_rows(joint, y, next.joint);
-    if (next.joint.empty()) continue;
-    pair.y_set[pair.y_size++] = y;
-    if (split && !first) {
-      sink_.hand_off(pair, kYStep, node.x_position, j, next.joint, node.x_rows, 0, total,
-                     depth + 1);
-    } else {
-      extend(node.x_position, j, kYStep, next.joint, node.x_rows, 0, total, depth + 1);
+  ChildLoop loop;
+  loop.node = node;
+  loop.joint = &joint;
+  loop.candidates = &next.candidates;
+  loop.total = total;
+  loop.depth = depth;
+  loop.x_size = pair.x_size;
+  loop.y_size = pair.y_size;
+  loops_.push_back(&loop);
+  // Y steps in list order, then, while Y has one attribute, X steps.
+  for (const bool x_steps : {false, true}) {
+    if (x_steps && pair.y_size != 1) break;
+    const std::vector<int>& side = x_steps ? p.left_attributes : p.right_attributes;
+    grow_candidates(joint, side, (x_steps ? node.x_position : node.y_position) + 1,
+                    next.candidates);
+    loop.x_steps = x_steps;
+    for (std::size_t c = 0; c < next.candidates.size() && loop.hole < 0; ++c) {
+      const int position = next.candidates[c];
+      const int a = side[position];
+      restrict_rows(joint, a, next.joint);
+      if (next.joint.empty()) continue;
+      loop.next = c + 1;
+      if (sink_.wants_split()) split_shallowest();
+      if (x_steps) {
+        pair.x_set[pair.x_size++] = a;
+        extend(position, node.y_position, kXStep, next.joint, 0, node.y_rows, total, depth + 1);
+        --pair.x_size;
+      } else {
+        pair.y_set[pair.y_size++] = a;
+        extend(node.x_position, position, kYStep, next.joint, node.x_rows, 0, total, depth + 1);
+        --pair.y_size;
+      }
     }
-    first = false;
-    --pair.y_size;
+    if (loop.hole >= 0) break;
   }
-  if (pair.y_size != 1) return;
-  grow_candidates(joint, p.left_attributes, node.x_position + 1, next.candidates);
-  for (int i : next.candidates) {
-    const int x = p.left_attributes[i];
-    restrict_rows(joint, x, next.joint);
-    if (next.joint.empty()) continue;
-    pair.x_set[pair.x_size++] = x;
-    if (split && !first) {
-      sink_.hand_off(pair, kXStep, i, node.y_position, next.joint, 0, node.y_rows, total,
-                     depth + 1);
-    } else {
-      extend(i, node.y_position, kXStep, next.joint, 0, node.y_rows, total, depth + 1);
+  loops_.pop_back();
+  if (loop.hole >= 0) sink_.place_hole(loop.hole);
+}
+
+void SubtreeSearch::split_shallowest() {
+  const mining::AttributePartition& p = s_.attributes;
+  for (ChildLoop* loop : loops_) {
+    if (loop->hole >= 0) continue;
+    std::vector<ChildStep> steps;
+    const auto add = [&](bool x_step, int position) {
+      ChildStep step;
+      step.kind = x_step ? kXStep : kYStep;
+      step.attribute = (x_step ? p.left_attributes : p.right_attributes)[position];
+      step.x_position = x_step ? position : loop->node.x_position;
+      step.y_position = x_step ? loop->node.y_position : position;
+      step.x_rows = x_step ? 0 : loop->node.x_rows;
+      step.y_rows = x_step ? loop->node.y_rows : 0;
+      steps.push_back(step);
+    };
+    const std::vector<int>& started = *loop->candidates;
+    for (std::size_t c = loop->next; c < started.size(); ++c) add(loop->x_steps, started[c]);
+    if (!loop->x_steps && loop->y_size == 1) {
+      std::vector<int> positions;
+      grow_candidates(*loop->joint, p.left_attributes, loop->node.x_position + 1, positions);
+      for (int position : positions) add(true, position);
     }
-    first = false;
-    --pair.x_size;
+    if (steps.empty()) continue;
+    const SetPair& pair = w_.pair;
+    loop->hole = sink_.hand_off(
+        std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + loop->x_size),
+        std::vector<int>(pair.y_set.begin(), pair.y_set.begin() + loop->y_size), *loop->joint,
+        loop->total, loop->depth + 1, std::move(steps));
+    return;
   }
 }
 

@@ -45,6 +45,17 @@ struct NodeRecord {
 // one-by-one pair only when no pairwise value exceeds it.
 bool grows(const SiftProblem& s, const SetPair& pair, const NodeRecord& node);
 
+// A step from a pair to one of its children: the kind, the attribute it adds and the
+// positions and row counts extend takes for it.
+struct ChildStep {
+  int kind = kYStep;
+  int attribute = 0;
+  int x_position = 0;
+  int y_position = 0;
+  int x_rows = 0;
+  int y_rows = 0;
+};
+
 // Receives the set pairs a search values, in the order of the search.
 class NodeSink {
  public:
@@ -53,21 +64,20 @@ class NodeSink {
   virtual void open(const SetPair& pair, const NodeRecord& node) = 0;
   // The subtree of the pair last opened and not yet closed is complete.
   virtual void close() = 0;
-  // Asked before the children of a pair at the given depth below its starting pair are
-  // grown: whether all but the first should be handed off (to other workers) instead of
-  // valued here.
-  virtual bool split_children(int depth) {
-    (void)depth;
-    return false;
+  // Asked before each child of a pair is valued: whether the search should hand off, to
+  // other workers, the children not yet started of its shallowest pair that has any. A sink
+  // may hand off work of its own instead and answer false.
+  virtual bool wants_split() { return false; }
+  // Takes, in place of their valuation, children of a pair of the search: the pair's X and
+  // Y sets, its rows, its accumulated value, the children's depth and their steps in search
+  // order. Returns the number place_hole takes where their pairs belong.
+  virtual int hand_off(std::vector<int> x, std::vector<int> y, const std::vector<int>& rows,
+                       double total, int depth, std::vector<ChildStep> steps) {
+    (void)x, (void)y, (void)rows, (void)total, (void)depth, (void)steps;
+    return -1;
   }
-  // Takes, in place of its valuation, a child of the pair last opened: the child is the pair
-  // in `pair`, made by a step of the given kind, with the arguments extend would get.
-  virtual void hand_off(const SetPair& pair, int kind, int x_position, int y_position,
-                        const std::vector<int>& joint, int x_rows, int y_rows, double acc,
-                        int depth) {
-    (void)pair, (void)kind, (void)x_position, (void)y_position, (void)joint, (void)x_rows,
-        (void)y_rows, (void)acc, (void)depth;
-  }
+  // The children handed off under the number hole follow here in search order.
+  virtual void place_hole(int hole) { (void)hole; }
 };
 
 // One depth-first search over a worker's state: reads the problem, decides with the given
@@ -105,13 +115,31 @@ class SubtreeSearch {
   std::vector<int> pair_rows() const;
 
  private:
+  // The children loop of one pair being grown: what hand_off needs of the pair and the next
+  // child not yet started (hole: the number of the children handed off, or -1).
+  struct ChildLoop {
+    NodeRecord node;
+    const std::vector<int>* joint = nullptr;
+    const std::vector<int>* candidates = nullptr;
+    double total = 0.0;
+    int depth = 0;
+    int x_size = 0;
+    int y_size = 0;
+    bool x_steps = false;
+    std::size_t next = 0;
+    int hole = -1;
+  };
+
   int plain_side_rows(const int* side, int size) const;
+  // Hands off the children not yet started of the shallowest pair being grown that has any.
+  void split_shallowest();
 
   const SiftProblem& s_;
   SiftWorker& w_;
   BestBySize& best_;
   NodeSink& sink_;
   const bool plain_;
+  std::vector<ChildLoop*> loops_;  // the pairs being grown, shallowest first
 };
 
 // The commit of valued set pairs in search order: each goes to the evaluation log (when a

@@ -38,6 +38,9 @@ struct SiftState {
   // committed ones (0), none (1), or every size unbeatable (2). Every start gives the same
   // output; 1 and 2 make the ordered commit overrule the workers' verdicts.
   int worker_best_start = 0;
+  // Set by tests: workers hand off work at every chance instead of only while another
+  // worker waits for some, so that every way of splitting a subtree is taken.
+  bool split_always = false;
   // When set (by tests), receives every set pair the search values, X side and Y side in
   // the order added, in the order of the search.
   std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;

@@ -1,6 +1,7 @@
 // pairsift on worker threads against the search on one thread: seeded transaction tables
-// (with tied pairwise values and increments), every switch setting, 1, 2, 3 and 8 threads;
-// the console, every report file and the order in which pairs are valued must be the same.
+// (with tied pairwise values and increments), every switch setting, 1, 2, 3 and 8 threads,
+// work handed off only to idle workers or at every chance; the console, every report file and
+// the order in which pairs are valued must be the same.
 #include "pairsift/parallel_extension.h"
 
 #include <gtest/gtest.h>
@@ -48,8 +49,8 @@ std::vector<Setting> all_settings() {
 
 // Seeded tables: clustered rows that grow deep set pairs; the same with every column of the
 // first attributes repeated as a later attribute (tied pairwise values, several starting
-// pairs at the largest value, tied increments); sparse random rows; and clustered rows with
-// few flips.
+// pairs at the largest value, tied increments); sparse random rows; clustered rows with few
+// flips; and a deep search.
 std::vector<std::pair<Rows, int>> seeded_tables() {
   std::mt19937 rng(11);
   std::vector<std::pair<Rows, int>> tables;
@@ -65,6 +66,10 @@ std::vector<std::pair<Rows, int>> seeded_tables() {
   // Few flips: technique 4 tests pairs that grow further.
   std::mt19937 strong(1);
   tables.emplace_back(sift_support::clustered_rows(strong, 97, 9, 3, 0.02), 6);
+  // Many prototypes over wider rows: set pairs of up to a dozen attributes, deep enough
+  // that workers hand off the children of pairs below the starting pairs.
+  std::mt19937 deep(24);
+  tables.emplace_back(sift_support::clustered_rows(deep, 200, 20, 16, 0.1), 6);
   return tables;
 }
 
@@ -75,7 +80,8 @@ struct RunOutput {
   bool operator==(const RunOutput&) const = default;
 };
 
-RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads, bool plain) {
+RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads, bool plain,
+                    bool split_always = false) {
   testing_support::TempDir dir;
   testing_support::WorkingDirectory here(dir.path());
   std::ostringstream console;
@@ -83,6 +89,7 @@ RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads
   pairsift::SiftContext s = sift_search(rows, n, console, errors, 12, setting.pruning, setting.l,
                                    setting.r);
   s.sift.plain_counts = plain;
+  s.sift.split_always = split_always;
   pairsift::run_search(s, threads);
   RunOutput out;
   out.console = console.str();
@@ -108,6 +115,11 @@ TEST(SiftThreads, EveryThreadCountWritesTheSameBytes) {
         ASSERT_EQ(run_whole(rows, n, setting, threads, false), reference)
             << threads << " threads";
       }
+      // Workers that hand off work at every chance.
+      for (int threads : {2, 8}) {
+        ASSERT_EQ(run_whole(rows, n, setting, threads, false, true), reference)
+            << threads << " threads, splitting always";
+      }
     }
   }
 }
@@ -115,7 +127,8 @@ TEST(SiftThreads, EveryThreadCountWritesTheSameBytes) {
 // The order in which pairs are valued, and the best values per size, are the same whatever
 // best values (technique 4) the workers start from: the committed ones, none (workers accept
 // pairs the search in order turns down), or unbeatable ones (workers turn down pairs the
-// commit then grows itself).
+// commit then grows itself); and whether workers hand off work only while another waits or
+// at every chance (every job's own steps and the children of every pair split off).
 TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
   long long decided_again[3] = {0, 0, 0};
   long long revalued[3] = {0, 0, 0};
@@ -125,26 +138,30 @@ TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
       PairLog reference_log;
       pairsift::BestBySize reference_best;
       for (int start : {0, 1, 2}) {
-        for (int threads : {1, 2, 3, 8}) {
-          if (threads == 1 && start > 0) continue;
-          std::ostringstream console;
-          std::ostringstream errors;
-          pairsift::SiftContext s = sift_search(rows, n, console, errors, 12, setting.pruning,
-                                           setting.l, setting.r);
-          PairLog log;
-          s.sift.evaluation_log = &log;
-          s.sift.worker_best_start = start;
-          pairsift::set_up_search(s);
-          const pairsift::ExtensionOutcome outcome = pairsift::seed_pairs(s, threads);
-          decided_again[start] += outcome.pairs_decided_again;
-          revalued[start] += outcome.subtrees_revalued;
-          if (threads == 1) {
-            reference_log = log;
-            reference_best = s.best_by_size;
-            continue;
+        for (const bool split_always : {false, true}) {
+          for (int threads : {1, 2, 3, 8}) {
+            if (threads == 1 && (start > 0 || split_always)) continue;
+            std::ostringstream console;
+            std::ostringstream errors;
+            pairsift::SiftContext s = sift_search(rows, n, console, errors, 12,
+                                                  setting.pruning, setting.l, setting.r);
+            PairLog log;
+            s.sift.evaluation_log = &log;
+            s.sift.worker_best_start = start;
+            s.sift.split_always = split_always;
+            pairsift::set_up_search(s);
+            const pairsift::ExtensionOutcome outcome = pairsift::seed_pairs(s, threads);
+            decided_again[start] += outcome.pairs_decided_again;
+            revalued[start] += outcome.subtrees_revalued;
+            if (threads == 1) {
+              reference_log = log;
+              reference_best = s.best_by_size;
+              continue;
+            }
+            ASSERT_EQ(log, reference_log) << threads << " threads, start " << start
+                                          << ", split always " << split_always;
+            ASSERT_TRUE(s.best_by_size == reference_best) << threads << " threads";
           }
-          ASSERT_EQ(log, reference_log) << threads << " threads, start " << start;
-          ASSERT_TRUE(s.best_by_size == reference_best) << threads << " threads";
         }
       }
     }
