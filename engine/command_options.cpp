@@ -19,8 +19,8 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
   CommandOptions out;
   out.positional.push_back(argc > 0 ? argv[0] : "");
   const auto find = [&known](std::string_view name) -> const OptionSpec* {
-    for (const OptionSpec& spec : known) {
-      if (spec.name == name) return &spec;
+    for (const OptionSpec& option : known) {
+      if (option.name == name) return &option;
     }
     return nullptr;
   };
@@ -40,17 +40,17 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
     const std::string_view body = arg.substr(2);
     const std::size_t eq = body.find('=');
     const std::string_view name = body.substr(0, eq);
-    const OptionSpec* spec = find(name);
-    if (spec == nullptr) {
+    const OptionSpec* option = find(name);
+    if (option == nullptr) {
       out.error = "unknown option --" + std::string(name) + " (see --help)";
       return out;
     }
-    if (spec->takes_value && eq == std::string_view::npos) {
+    if (option->takes_value && eq == std::string_view::npos) {
       out.error = "option --" + std::string(name) + " needs a value: --" + std::string(name) +
                   "=VALUE";
       return out;
     }
-    if (!spec->takes_value && eq != std::string_view::npos) {
+    if (!option->takes_value && eq != std::string_view::npos) {
       out.error = "option --" + std::string(name) + " takes no value";
       return out;
     }
