@@ -38,13 +38,14 @@ void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int 
   }
 }
 
-// Splits every cell of the parent level by the intervals of one attribute. All rows of one
-// interval are visited together, so a parent cell meets each interval in one run.
-void refine(CellTally& t, const mining::Table& table, int parent, int child, int position) {
-  const std::vector<int>& parent_of = t.cell_of_row[parent];
-  std::vector<int>& child_of_row = t.cell_of_row[child];
+// Splits every cell of the parent level by the intervals of one attribute into child. All
+// rows of one interval are visited together, so a parent cell meets each interval in one run.
+void refine(CellTally& t, const mining::Table& table, const PrefixLevel& parent,
+            PrefixLevel& child, int position) {
+  const std::vector<int>& parent_of = parent.cell_of_row;
+  std::vector<int>& child_of_row = child.cell_of_row;
   child_of_row.resize(parent_of.size());
-  const int parents = t.cell_count[parent];
+  const int parents = parent.count;
   t.last_interval.assign(parents, -1);
   t.child_of.resize(parents);
   int children = 0;
@@ -59,11 +60,22 @@ void refine(CellTally& t, const mining::Table& table, int parent, int child, int
       child_of_row[r] = t.child_of[p];
     }
   }
-  t.cell_count[child] = children;
-  std::vector<long long>& weight = t.cell_weight[child];
+  child.count = children;
+  std::vector<long long>& weight = child.weight;
   weight.assign(children, 0);
   const std::vector<int>& w = table.weights;
   for (std::size_t r = 0; r < child_of_row.size(); ++r) weight[child_of_row[r]] += w[r];
+}
+
+// The levels (i, 1) .. (i, k) into row (entry j - 1), refined from (i, 0) by the Y
+// attributes, which sit at positions m .. m + k - 1.
+void build_row(CellTally& t, const mining::Table& table, int i, int m, int k,
+               std::vector<PrefixLevel>& row) {
+  row.resize(k);
+  for (int j = 1; j <= k; ++j) {
+    const PrefixLevel& parent = j == 1 ? t.x_levels[i] : row[j - 2];
+    refine(t, table, parent, row[j - 1], m + j - 1);
+  }
 }
 
 }  // namespace
@@ -77,8 +89,6 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   const int k = saved_y[0];
   const int n = table.row_count;
   const int positions = m + k;
-  const int levels = (m + 1) * (k + 1);
-  const auto level = [k](int i, int j) { return i * (k + 1) + j; };
 
   t.interval_of_value.resize(positions);
   t.interval_list.resize(positions);
@@ -87,82 +97,91 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   for (int i = 0; i < m; ++i) list_intervals(problem, worker, saved_x[i + 1], t, i);
   for (int j = 0; j < k; ++j) list_intervals(problem, worker, saved_y[j + 1], t, m + j);
 
-  t.cell_of_row.resize(levels);
-  t.cell_weight.resize(levels);
-  t.cell_count.assign(levels, 0);
-  t.cell_of_row[0].assign(n, 0);
-  t.cell_count[0] = 1;
-  t.cell_weight[0].assign(1, table.total_weight);
-  for (int i = 1; i <= m; ++i) refine(t, table, level(i - 1, 0), level(i, 0), i - 1);
-  for (int i = 0; i <= m; ++i) {
-    for (int j = 1; j <= k; ++j) refine(t, table, level(i, j - 1), level(i, j), m + j - 1);
-  }
+  t.x_levels.resize(m + 1);
+  PrefixLevel& top = t.x_levels[0];
+  top.cell_of_row.assign(n, 0);
+  top.count = 1;
+  top.weight.assign(1, table.total_weight);
+  for (int i = 1; i <= m; ++i) refine(t, table, t.x_levels[i - 1], t.x_levels[i], i - 1);
+  build_row(t, table, m, m, k, t.upper);
 
   // One row of every full cell, the first in row order.
-  const int full = level(m, k);
-  const std::vector<int>& full_of_row = t.cell_of_row[full];
-  const int cells = t.cell_count[full];
+  const PrefixLevel& full = t.upper[k - 1];
+  const int cells = full.count;
   t.representative.assign(cells, -1);
   for (int r = 0; r < n; ++r) {
-    if (t.representative[full_of_row[r]] < 0) t.representative[full_of_row[r]] = r;
+    if (t.representative[full.cell_of_row[r]] < 0) t.representative[full.cell_of_row[r]] = r;
   }
-
-  // The term of (a, b) depends only on the weights of a row's prefix cell at level (a, b)
-  // and of its parents, so it is computed once per cell of that level, from its first row.
-  const double total = static_cast<double>(table.total_weight);
-  const auto weight_at = [&t, &level](int i, int j, int r) {
-    const int l = level(i, j);
-    return static_cast<double>(t.cell_weight[l][t.cell_of_row[l][r]]);
-  };
-  t.term_of_cell.resize(levels);
-  for (int a = 1; a <= m; ++a) {
-    for (int b = 1; b <= k; ++b) {
-      const int l = level(a, b);
-      const std::vector<int>& of_row = t.cell_of_row[l];
-      t.first_row.assign(t.cell_count[l], -1);
-      for (int r = 0; r < n; ++r) {
-        if (t.first_row[of_row[r]] < 0) t.first_row[of_row[r]] = r;
-      }
-      std::vector<double>& terms = t.term_of_cell[l];
-      terms.resize(t.cell_count[l]);
-      for (int cell = 0; cell < t.cell_count[l]; ++cell) {
-        const int r = t.first_row[cell];
-        const auto p = [&weight_at, total, r](int i, int j) { return weight_at(i, j, r) / total; };
-        terms[cell] = (a == 1 && b == 1)
-                          ? first_chain_term(p(1, 1), p(1, 0), p(0, 1))
-                          : conditional_chain_term(p(a, b), p(a - 1, b - 1), p(a, b - 1),
-                                                   p(a - 1, b));
-      }
-    }
-  }
-
-  // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
-  // length in increasing Y length, then those sums from the longest X prefix back.
   out.x = saved_x;
   out.y = saved_y;
   out.bounds_by_interval = true;
   out.size_cells(cells);
+  out.cell_of_row = full.cell_of_row;
+  // weight(m, k) of every full cell, kept before the rows move on.
+  std::vector<double>& full_weight = t.full_weight;
+  full_weight.resize(cells);
+  for (int c = 0; c < cells; ++c) full_weight[c] = static_cast<double>(full.weight[c]);
+
+  // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
+  // length in increasing Y length, then those sums from the longest X prefix back. The term
+  // of (a, b) depends only on the weights of a row's prefix cell at level (a, b) and of its
+  // parents, so it is computed once per cell of that level, from its first row; the levels
+  // of X prefix lengths a and a - 1 are at hand while the sums of a are made.
+  const double total = static_cast<double>(table.total_weight);
+  const auto level_at = [&t](int i, int j, bool is_upper) -> const PrefixLevel& {
+    if (j == 0) return t.x_levels[i];
+    return is_upper ? t.upper[j - 1] : t.lower[j - 1];
+  };
+  std::vector<double>& sums = t.row_sum;
+  sums.resize(cells);
+  for (int a = m; a >= 1; --a) {
+    build_row(t, table, a - 1, m, k, t.lower);
+    std::fill(sums.begin(), sums.end(), 0.0);
+    for (int b = 1; b <= k; ++b) {
+      const PrefixLevel& here = level_at(a, b, true);
+      const PrefixLevel& left = level_at(a, b - 1, true);
+      const PrefixLevel& up = level_at(a - 1, b, false);
+      const PrefixLevel& diagonal = level_at(a - 1, b - 1, false);
+      const auto p = [total](const PrefixLevel& l, int r) {
+        return static_cast<double>(l.weight[l.cell_of_row[r]]) / total;
+      };
+      t.first_row.assign(here.count, -1);
+      for (int r = 0; r < n; ++r) {
+        if (t.first_row[here.cell_of_row[r]] < 0) t.first_row[here.cell_of_row[r]] = r;
+      }
+      t.term_of_cell.resize(here.count);
+      for (int cell = 0; cell < here.count; ++cell) {
+        const int r = t.first_row[cell];
+        t.term_of_cell[cell] = (a == 1 && b == 1)
+                                   ? first_chain_term(p(here, r), p(left, r), p(up, r))
+                                   : conditional_chain_term(p(here, r), p(diagonal, r),
+                                                            p(left, r), p(up, r));
+      }
+      for (int c = 0; c < cells; ++c) {
+        const double term = t.term_of_cell[here.cell_of_row[t.representative[c]]];
+        sums[c] = term + sums[c];
+      }
+    }
+    for (int c = 0; c < cells; ++c) {
+      double& mi = out.cell_measures[c].current_mi;
+      mi = a == m ? sums[c] : mi + sums[c];
+    }
+    std::swap(t.upper, t.lower);
+  }
+
+  // The upper row now holds the levels (0, j).
+  const PrefixLevel& x_full = t.x_levels[m];
+  const PrefixLevel& y_full = t.upper[k - 1];
   for (int c = 0; c < cells; ++c) {
     const int r = t.representative[c];
-    const auto weight = [&weight_at, r](int i, int j) { return weight_at(i, j, r); };
-    double mi = 0.0;
-    for (int a = m; a >= 1; --a) {
-      double sum = 0.0;
-      for (int b = 1; b <= k; ++b) {
-        const int l = level(a, b);
-        const double term = t.term_of_cell[l][t.cell_of_row[l][r]];
-        sum = term + sum;
-      }
-      mi = a == m ? sum : mi + sum;
-    }
     mining::Measures& measures = out.cell_measures[c];
-    measures.current_mi = mi;
-    set_cell_measures(measures, weight(m, k), weight(m, 0), weight(0, k), total);
+    set_cell_measures(measures, full_weight[c],
+                      static_cast<double>(x_full.weight[x_full.cell_of_row[r]]),
+                      static_cast<double>(y_full.weight[y_full.cell_of_row[r]]), total);
   }
 
   // Every row of a cell lies in the same interval on every attribute: the sink takes the
   // bounds of the row's intervals.
-  out.cell_of_row = full_of_row;
   out.plain_offers = false;
   out.standard_text = true;
   out.text.clear();

@@ -14,14 +14,21 @@ struct MergeProblem;
 struct MergeWorker;
 struct PairOutcome;
 
+// The cells of one prefix level: each row's cell number, each cell's weight.
+struct PrefixLevel {
+  std::vector<int> cell_of_row;
+  std::vector<long long> weight;
+  int count = 0;
+};
+
 // Work space of measure_rows_by_cell, kept between pairs so its arrays are reused.
 struct CellTally {
   // Prefix cell (i, j): the rows agreeing on the intervals of the first i X attributes and
-  // the first j Y attributes. Level i * (k + 1) + j holds each row's prefix-cell number and
-  // each prefix cell's weight.
-  std::vector<std::vector<int>> cell_of_row;
-  std::vector<std::vector<long long>> cell_weight;
-  std::vector<int> cell_count;
+  // the first j Y attributes. The levels (i, 0) are kept for every i; of the levels with
+  // j >= 1 only two X prefix lengths at a time: upper (i) and lower (i - 1), entry j - 1.
+  std::vector<PrefixLevel> x_levels;
+  std::vector<PrefixLevel> upper;
+  std::vector<PrefixLevel> lower;
   // Per attribute position of the pair (X first, then Y): the interval of each distinct
   // value, and each interval's row list, lowest and highest value.
   std::vector<std::vector<int>> interval_of_value;
@@ -31,12 +38,14 @@ struct CellTally {
   // Scratch of a refinement, indexed by parent cell.
   std::vector<int> last_interval;
   std::vector<int> child_of;
-  // Per full cell: one of its rows.
+  // Per full cell: one of its rows, its weight, and the running sum of the terms of the X
+  // prefix length at hand.
   std::vector<int> representative;
-  // Per level (a, b) with a, b >= 1: the chain term of each of its cells; and the first row
-  // of each cell of the level at hand.
-  std::vector<std::vector<double>> term_of_cell;
+  std::vector<double> full_weight;
+  std::vector<double> row_sum;
+  // Per cell of the level at hand: its first row and its chain term.
   std::vector<int> first_row;
+  std::vector<double> term_of_cell;
 };
 
 // measure_rows, cell by cell: for the worker's pair on its built interval row lists, working
