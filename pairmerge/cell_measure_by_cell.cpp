@@ -163,7 +163,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
       }
     }
     for (int c = 0; c < cells; ++c) {
-      double& mi = out.cell_measures[c].current_mi;
+      double& mi = out.cell_sums[c].mi;
       mi = a == m ? sums[c] : mi + sums[c];
     }
     std::swap(t.upper, t.lower);
@@ -174,10 +174,10 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   const PrefixLevel& y_full = t.upper[k - 1];
   for (int c = 0; c < cells; ++c) {
     const int r = t.representative[c];
-    mining::Measures& measures = out.cell_measures[c];
-    set_cell_measures(measures, full_weight[c],
-                      static_cast<double>(x_full.weight[x_full.cell_of_row[r]]),
-                      static_cast<double>(y_full.weight[y_full.cell_of_row[r]]), total);
+    PairOutcome::CellSums& sums = out.cell_sums[c];
+    sums.joint_weight = full_weight[c];
+    sums.x_weight = static_cast<double>(x_full.weight[x_full.cell_of_row[r]]);
+    sums.y_weight = static_cast<double>(y_full.weight[y_full.cell_of_row[r]]);
   }
 
   // Every row of a cell lies in the same interval on every attribute: the sink takes the

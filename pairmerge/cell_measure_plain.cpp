@@ -136,7 +136,6 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOu
   std::vector<int> x_side;
   std::vector<int> y_side;
   std::vector<int> scratch;
-  const double total = static_cast<double>(table.total_weight);
   for (int r = 0; r < table.row_count; ++r) {
     if (r % kRowMarkStep == 0) console << "row:" << r << "\t";
     c.x_prefix_len = 0;
@@ -144,8 +143,8 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOu
     gather_cells(problem, worker, r);
     c.x_prefix[0] = 0;
     c.x_prefix_len = 1;
-    mining::Measures& measures = out.cell_measures[r];
-    measures.current_mi = chain_sum(problem, worker, console);
+    PairOutcome::CellSums& sums = out.cell_sums[r];
+    sums.mi = chain_sum(problem, worker, console);
 
     // The cell's rows, and the rows of its X side and of its Y side.
     x_side = *c.x_cell_rows[0];
@@ -153,8 +152,9 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOu
     y_side = *c.y_cell_rows[0];
     restrict_to(c.y_cell_rows, c.y_gathered, y_side, scratch);
     mining::intersect_rows(x_side, y_side, joint);
-    set_cell_measures(measures, rows_weight(table, joint), rows_weight(table, x_side),
-                      rows_weight(table, y_side), total);
+    sums.joint_weight = rows_weight(table, joint);
+    sums.x_weight = rows_weight(table, x_side);
+    sums.y_weight = rows_weight(table, y_side);
     out.cell_of_row[r] = r;
     double* low = out.cell_low.data() + width * static_cast<std::size_t>(r);
     double* high = out.cell_high.data() + width * static_cast<std::size_t>(r);

@@ -40,7 +40,7 @@ bool fill_side(const std::vector<double>& row, const std::vector<int>& set, cons
 void PairOutcome::size_cells(int cells) {
   const std::size_t width = static_cast<std::size_t>(x[0] + y[0]);
   const std::size_t count = static_cast<std::size_t>(cells);
-  cell_measures.resize(count);
+  cell_sums.resize(count);
   cell_excluded.assign(count, 0);
   if (bounds_by_interval) {
     cell_low.clear();
@@ -92,14 +92,15 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   mining::ResultList& list = sink.result_list;
   mining::ResultRecord& c = list.candidate;
   const std::size_t width = static_cast<std::size_t>(m + k);
+  const double total = static_cast<double>(table.total_weight);
   std::vector<double>& bounds_low = sink.bounds_low;
   std::vector<double>& bounds_high = sink.bounds_high;
   for (int r = 0; r < row_count; ++r) {
     const int cell = outcome.cell_of_row[r];
-    const mining::Measures& measures = outcome.cell_measures[cell];
+    const PairOutcome::CellSums& sums = outcome.cell_sums[cell];
     c.x_size = 0;
     c.y_size = 0;
-    if (!list.admits(measures.current_mi) || outcome.cell_excluded[cell] != 0) continue;
+    if (!list.admits(sums.mi) || outcome.cell_excluded[cell] != 0) continue;
     const double* low = nullptr;
     const double* high = nullptr;
     if (outcome.bounds_by_interval) {
@@ -123,6 +124,9 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
     c.x_size = m;
     if (!fill_side(row, outcome.y, low + m, high + m, c.y_attrs, c.y_low, c.y_high)) continue;
     c.y_size = k;
+    mining::Measures measures;
+    measures.current_mi = sums.mi;
+    set_cell_measures(measures, sums.joint_weight, sums.x_weight, sums.y_weight, total);
     if (!outcome.plain_offers && reoffer_stored_twin(list, measures)) continue;
     list.offer_candidate(measures);
   }

@@ -1,5 +1,5 @@
 // What the evaluation of one pair hands to the ordered sink: the cell of every row, and each
-// cell's measures and interval bounds, so the sink can make the offers in row order.
+// cell's information, weights and interval bounds, so the sink can make the offers in row order.
 #pragma once
 
 #include <string>
@@ -15,9 +15,16 @@ struct PairOutcome {
   std::vector<int> y;
   // Per row of the table: the number of its cell.
   std::vector<int> cell_of_row;
-  // Per cell: its measures, and whether the worker already found an interval reaching up to
+  // Per cell: its information and weights, from which the sink derives the other measures of
+  // the cells it offers, and whether the worker already found an interval reaching up to
   // kExcludedValue (such a cell is never offered).
-  std::vector<mining::Measures> cell_measures;
+  struct CellSums {
+    double mi = 0.0;
+    double joint_weight = 0.0;
+    double x_weight = 0.0;
+    double y_weight = 0.0;
+  };
+  std::vector<CellSums> cell_sums;
   std::vector<unsigned char> cell_excluded;
   // The bounds of a row's cell on each attribute, which the sink widens to the row's own
   // value. Either by interval: per position of the pair (X attributes first, then Y), the
