@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iostream>
 #include <ostream>
 #include <string_view>
 #include <thread>
+
+#include "engine/progress_meter.h"
+#include "engine/version.h"
 
 namespace mining {
 
@@ -121,6 +125,31 @@ void write_common_options_help(std::ostream& out) {
          "                    per result, best first, with the header\n"
          "                    rank x y mi support count confidence reverse_confidence\n"
          "                    all_confidence lift entropy ratio\n";
+}
+
+ProgramStart start_program(int argc, const char* const* argv, const std::vector<OptionSpec>& known,
+                           const char* name, void (*write_help)(std::ostream&)) {
+  ProgramStart start;
+  start.options = parse_command_options(argc, argv, known);
+  std::string error = start.options.error;
+  start.run = run_options(start.options, stderr_is_terminal(), error);
+  // Help and version answer whatever the other options say, once the line parses.
+  if (start.options.error.empty() && start.run.help) {
+    write_help(std::cout);
+    start.exit_status = 0;
+    return start;
+  }
+  if (start.options.error.empty() && start.run.version) {
+    std::cout << name << " " << kVersion << "\n";
+    start.exit_status = 0;
+    return start;
+  }
+  if (error.empty()) start.threads = thread_count(start.options, error);
+  if (!error.empty()) {
+    std::cerr << error << "\n";
+    start.exit_status = 1;
+  }
+  return start;
 }
 
 }  // namespace mining

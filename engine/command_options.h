@@ -68,4 +68,21 @@ RunOptions run_options(const CommandOptions& options, bool stderr_is_terminal,
 // Writes the help lines of the shared options and --threads, one per option.
 void write_common_options_help(std::ostream& out);
 
+// What the opening of a program's command line settled: its options, run options and worker
+// threads, or the exit status when the program is already done (help or version written to
+// standard output: 0; an option refused, named on standard error: 1).
+struct ProgramStart {
+  CommandOptions options;
+  RunOptions run;
+  int threads = 0;
+  int exit_status = -1;  // -1: go on with the positional arguments
+
+  bool done() const { return exit_status >= 0; }
+};
+
+// Splits argv against known, answers --help (write_help) and --version ("name version")
+// whatever the other options say once the line parses, and checks the option values.
+ProgramStart start_program(int argc, const char* const* argv, const std::vector<OptionSpec>& known,
+                           const char* name, void (*write_help)(std::ostream&));
+
 }  // namespace mining

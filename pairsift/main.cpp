@@ -11,7 +11,6 @@
 #include "engine/progress_meter.h"
 #include "engine/run_clock.h"
 #include "engine/tsv_report.h"
-#include "engine/version.h"
 #include "pairsift/arguments.h"
 #include "pairsift/memory_need.h"
 #include "pairsift/run.h"
@@ -21,25 +20,12 @@ int main(int argc, char** argv) {
   const mining::ClockStamp start = mining::clock_now();
   std::ios::sync_with_stdio(false);
 
-  const mining::CommandOptions options =
-      mining::parse_command_options(argc, argv, pairsift::kOptions);
-  std::string option_error = options.error;
-  const mining::RunOptions run =
-      mining::run_options(options, mining::stderr_is_terminal(), option_error);
-  // Help and version answer whatever the other options say, once the line parses.
-  if (options.error.empty() && run.help) {
-    pairsift::write_help(std::cout);
-    return 0;
-  }
-  if (options.error.empty() && run.version) {
-    std::cout << "pairsift " << mining::kVersion << "\n";
-    return 0;
-  }
-  const int threads = option_error.empty() ? mining::thread_count(options, option_error) : 0;
-  if (!option_error.empty()) {
-    std::cerr << option_error << "\n";
-    return 1;
-  }
+  const mining::ProgramStart opening =
+      mining::start_program(argc, argv, pairsift::kOptions, "pairsift", pairsift::write_help);
+  if (opening.done()) return opening.exit_status;
+  const mining::CommandOptions& options = opening.options;
+  const mining::RunOptions& run = opening.run;
+  const int threads = opening.threads;
   const pairsift::ParsedArguments parsed = pairsift::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
