@@ -16,13 +16,7 @@ command -v groff >/dev/null 2>&1 || need+=(groff-base)
 command -v script >/dev/null 2>&1 || need+=(bsdutils)
 # The ThreadSanitizer build of the tests links libtsan.
 ldconfig -p 2>/dev/null | grep -q 'libtsan\.so' || need+=(libtsan2)
-if [ ${#need[@]} -gt 0 ]; then
-  echo "installing ${need[*]}"
-  sudo_cmd=""
-  [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
-  $sudo_cmd apt-get update -q
-  DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -q "${need[@]}"
-fi
+"$(dirname "$0")/install_packages.sh" ${need[@]+"${need[@]}"}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
