@@ -3,8 +3,8 @@
 #include "pairmerge/contingency_view.h"
 
 #include <algorithm>
-#include <map>
 #include <numeric>
+#include <utility>
 
 #include "engine/result_list.h"
 #include "engine/tsv_report.h"
@@ -23,36 +23,60 @@ struct SideCells {
   std::vector<long long> weight;      // per cell: the summed weight of its rows
 };
 
-// The cells of set (a counted list) whose attributes sit at positions first .. of out.
+// The cells of set (a counted list) whose attributes sit at positions first .. of out. The
+// rows are split attribute by attribute: ordered by their cell so far and then by their
+// interval on the attribute (two stable counting sorts), each run of equal pairs becomes one
+// finer cell, so the cells stay numbered in interval order.
 SideCells side_cells(const MergeProblem& problem, const PairOutcome& out,
                      const std::vector<int>& set, int first) {
   const int n = problem.table.row_count;
-  const int size = set[0];
-  std::map<std::vector<int>, int> index;  // key -> number in order of first row
-  std::vector<int> found(static_cast<std::size_t>(n));
-  std::vector<int> key(static_cast<std::size_t>(size));
-  for (int r = 0; r < n; ++r) {
-    for (int i = 0; i < size; ++i) {
-      const int a = set[i + 1];
-      key[i] = out.interval_of_value[first + i][problem.domains.row_value[a][r]];
+  const std::size_t rows = static_cast<std::size_t>(n);
+  std::vector<int> cell(rows, 0);
+  int cell_count = n > 0 ? 1 : 0;
+  std::vector<int> interval(rows);
+  std::vector<int> by_interval(rows);
+  std::vector<int> order(rows);
+  std::vector<int> finer(rows);
+  std::vector<int> start;
+  // Stable counting sort of the rows listed in from by key (below keys) into to.
+  const auto sort_by = [&start](const std::vector<int>& from, const std::vector<int>& key,
+                                int keys, std::vector<int>& to) {
+    start.assign(static_cast<std::size_t>(keys) + 1, 0);
+    for (int r : from) ++start[key[r] + 1];
+    for (int k = 0; k < keys; ++k) start[k + 1] += start[k];
+    for (int r : from) to[start[key[r]]++] = r;
+  };
+  std::iota(order.begin(), order.end(), 0);
+  for (int i = 0; i < set[0]; ++i) {
+    const std::vector<int>& interval_of_value = out.interval_of_value[first + i];
+    const std::vector<int>& row_value = problem.domains.row_value[set[i + 1]];
+    for (std::size_t r = 0; r < rows; ++r) interval[r] = interval_of_value[row_value[r]];
+    sort_by(order, interval, static_cast<int>(out.interval_low[first + i].size()), by_interval);
+    sort_by(by_interval, cell, cell_count, order);
+    int count = 0;
+    for (std::size_t k = 0; k < rows; ++k) {
+      const int r = order[k];
+      const int before = k > 0 ? order[k - 1] : -1;
+      if (before < 0 || cell[before] != cell[r] || interval[before] != interval[r]) ++count;
+      finer[r] = count - 1;
     }
-    auto it = index.find(key);
-    if (it == index.end()) it = index.emplace(key, static_cast<int>(index.size())).first;
-    found[r] = it->second;
+    std::swap(cell, finer);
+    cell_count = count;
   }
   SideCells cells;
-  std::vector<int> renumbered(index.size());
-  for (auto& [cell_key, number] : index) {
-    renumbered[number] = static_cast<int>(cells.key.size());
-    cells.key.push_back(cell_key);
-  }
-  cells.weight.assign(cells.key.size(), 0);
-  cells.cell_of_row.resize(static_cast<std::size_t>(n));
+  const std::size_t count = static_cast<std::size_t>(cell_count);
+  cells.key.assign(count, {});
+  cells.weight.assign(count, 0);
   for (int r = 0; r < n; ++r) {
-    const int cell = renumbered[found[r]];
-    cells.cell_of_row[r] = cell;
-    cells.weight[cell] += problem.table.weights[r];
+    std::vector<int>& key = cells.key[cell[r]];
+    if (key.empty()) {
+      for (int i = 0; i < set[0]; ++i) {
+        key.push_back(out.interval_of_value[first + i][problem.domains.row_value[set[i + 1]][r]]);
+      }
+    }
+    cells.weight[cell[r]] += problem.table.weights[r];
   }
+  cells.cell_of_row = std::move(cell);
   return cells;
 }
 
@@ -64,7 +88,7 @@ int cell_with_bounds(const MergeProblem& problem, const PairOutcome& out, const 
   for (int i = 0; i < set[0]; ++i) {
     const std::vector<double>& values = problem.domains.distinct_values[set[i + 1]];
     const auto v = std::lower_bound(values.begin(), values.end(), low[i]) - values.begin();
-    if (v == static_cast<long>(values.size())) return -1;
+    if (v == std::ssize(values)) return -1;
     const int interval = out.interval_of_value[first + i][v];
     if (out.interval_low[first + i][interval] != low[i] ||
         out.interval_high[first + i][interval] != high[i]) {
@@ -107,19 +131,41 @@ std::string cell_label(const PairOutcome& out, const std::vector<int>& set, int 
   return mining::tsv_side(attrs, low, high, size, names, true);
 }
 
-}  // namespace
-
-ContingencyView contingency_view(const MergeProblem& problem, MergeWorker& worker,
-                                 const mining::ResultRecord& result, int rank,
-                                 const mining::AttributeNames& names, int axis_cells) {
-  worker.pair.assign(result.x_attrs, result.x_size, result.y_attrs, result.y_size);
+// A result's pair evaluated again, with the cells of both its sides.
+struct PairCells {
   PairOutcome out;
-  evaluate_pair(problem, worker, out);
+  SideCells x;
+  SideCells y;
+};
+
+// Evaluates the pair of result on worker as the search did and numbers its cells.
+void evaluate_cells(const MergeProblem& problem, MergeWorker& worker,
+                    const mining::ResultRecord& result, PairCells& cells) {
+  worker.pair.assign(result.x_attrs, result.x_size, result.y_attrs, result.y_size);
+  evaluate_pair(problem, worker, cells.out);
+  cells.x = side_cells(problem, cells.out, cells.out.x, 0);
+  cells.y = side_cells(problem, cells.out, cells.out.y, cells.out.x[0]);
+}
+
+// True when result's pair is the pair of cells.
+bool same_pair(const PairCells& cells, const mining::ResultRecord& result) {
+  const std::vector<int>& xs = cells.out.x;
+  const std::vector<int>& ys = cells.out.y;
+  return xs[0] == result.x_size && ys[0] == result.y_size &&
+         std::equal(xs.begin() + 1, xs.end(), result.x_attrs.begin()) &&
+         std::equal(ys.begin() + 1, ys.end(), result.y_attrs.begin());
+}
+
+// The view of result (at rank) on the evaluated cells of its pair.
+ContingencyView view_of(const MergeProblem& problem, const PairCells& cells,
+                        const mining::ResultRecord& result, int rank,
+                        const mining::AttributeNames& names, int axis_cells) {
+  const PairOutcome& out = cells.out;
   const std::vector<int>& xs = out.x;
   const std::vector<int>& ys = out.y;
   const int m = xs[0];
-  const SideCells x_cells = side_cells(problem, out, xs, 0);
-  const SideCells y_cells = side_cells(problem, out, ys, m);
+  const SideCells& x_cells = cells.x;
+  const SideCells& y_cells = cells.y;
   const int own_x = cell_with_bounds(problem, out, x_cells, xs, 0, result.x_low, result.x_high);
   const int own_y = cell_with_bounds(problem, out, y_cells, ys, m, result.y_low, result.y_high);
   const std::vector<int> shown_x = shown_cells(x_cells.weight, own_x, axis_cells);
@@ -170,6 +216,16 @@ ContingencyView contingency_view(const MergeProblem& problem, MergeWorker& worke
   return view;
 }
 
+}  // namespace
+
+ContingencyView contingency_view(const MergeProblem& problem, MergeWorker& worker,
+                                 const mining::ResultRecord& result, int rank,
+                                 const mining::AttributeNames& names, int axis_cells) {
+  PairCells cells;
+  evaluate_cells(problem, worker, result, cells);
+  return view_of(problem, cells, result, rank, names, axis_cells);
+}
+
 std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
                                                const mining::ResultList& list,
                                                const mining::AttributeNames& names, int count,
@@ -179,8 +235,18 @@ std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
   if (shown <= 0) return views;
   MergeWorker worker;
   worker.allocate(problem);
+  // Results of one pair share its evaluation.
+  std::vector<PairCells> evaluated;
+  evaluated.reserve(static_cast<std::size_t>(shown));
   for (int i = 0; i < shown; ++i) {
-    views.push_back(contingency_view(problem, worker, list.results[i], i + 1, names, axis_cells));
+    const mining::ResultRecord& result = list.results[i];
+    auto it = std::find_if(evaluated.begin(), evaluated.end(),
+                           [&result](const PairCells& c) { return same_pair(c, result); });
+    if (it == evaluated.end()) {
+      evaluate_cells(problem, worker, result, evaluated.emplace_back());
+      it = evaluated.end() - 1;
+    }
+    views.push_back(view_of(problem, *it, result, i + 1, names, axis_cells));
   }
   return views;
 }

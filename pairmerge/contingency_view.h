@@ -62,7 +62,8 @@ ContingencyView contingency_view(const MergeProblem& problem, MergeWorker& worke
                                  int axis_cells = kContingencyAxisCells);
 
 // The views of the best min(count, result count) results of list, best first, evaluated on
-// a worker of their own; problem is the set-up problem the list was searched on.
+// a worker of their own (results of one pair share its evaluation); problem is the set-up
+// problem the list was searched on.
 std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
                                                const mining::ResultList& list,
                                                const mining::AttributeNames& names,
