@@ -1,11 +1,12 @@
 // Contingency views of the best results: each pair evaluated again, its rows tallied by X
-// cell and Y cell, each axis cut down to the cells of highest weight.
+// cell and Y cell, each axis cut down to the cells of highest weight; and their charts.
 #include "pairmerge/contingency_view.h"
 
 #include <algorithm>
 #include <numeric>
 #include <utility>
 
+#include "engine/html_page.h"
 #include "engine/result_list.h"
 #include "engine/tsv_report.h"
 #include "pairmerge/interval_merging.h"
@@ -177,6 +178,10 @@ ContingencyView view_of(const MergeProblem& problem, const PairCells& cells,
                                  names, true);
   view.y_side = mining::tsv_side(result.y_attrs, result.y_low, result.y_high, result.y_size,
                                  names, true);
+  view.x_attributes = mining::tsv_side(result.x_attrs, result.x_low, result.x_high,
+                                       result.x_size, names, false);
+  view.y_attributes = mining::tsv_side(result.y_attrs, result.y_low, result.y_high,
+                                       result.y_size, names, false);
   view.x_cells = static_cast<int>(x_cells.key.size());
   view.y_cells = static_cast<int>(y_cells.key.size());
   view.total_weight = static_cast<double>(problem.table.total_weight);
@@ -249,6 +254,59 @@ std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
     views.push_back(view_of(problem, *it, result, i + 1, names, axis_cells));
   }
   return views;
+}
+
+std::string contingency_chart(const ContingencyView& view) {
+  mining::HeatMap map;
+  map.kind = "contingency";
+  const std::string rank = std::to_string(view.rank);
+  map.title = "result " + rank + ": the weight of its X cells against its Y cells";
+  map.row_axis = "X cells: " + view.x_attributes;
+  map.column_axis = "Y cells: " + view.y_attributes;
+  map.value_name = "weight";
+  map.row_labels = view.x_labels;
+  map.column_labels = view.y_labels;
+  map.values = view.weight;
+  map.marked_rows.assign(view.x_labels.size(), false);
+  map.marked_columns.assign(view.y_labels.size(), false);
+  if (view.own_x >= 0 && view.own_y >= 0) {
+    map.marked_rows[view.own_x] = true;
+    map.marked_columns[view.own_y] = true;
+    map.outlined_row = view.own_x;
+    map.outlined_column = view.own_y;
+  }
+  const auto number = [](double v) { return mining::shortest_number(v); };
+  std::string caption = "Result " + rank + " (X " + view.x_side + ", Y " + view.y_side +
+                        "): the summed row weight of each cell of its coarsened X side (rows) "
+                        "with each cell of its Y side (columns)";
+  if (map.outlined_row >= 0) {
+    caption += ", its own cell outlined (weight " +
+               number(view.at(view.own_x, view.own_y)) + " of " + number(view.total_weight) +
+               ")";
+  }
+  const std::size_t x_shown = view.x_labels.size();
+  const std::size_t y_shown = view.y_labels.size();
+  if (x_shown < static_cast<std::size_t>(view.x_cells) ||
+      y_shown < static_cast<std::size_t>(view.y_cells)) {
+    caption += "; shown are the " + std::to_string(x_shown) + " of " +
+               std::to_string(view.x_cells) + " X cells and the " + std::to_string(y_shown) +
+               " of " + std::to_string(view.y_cells) +
+               " Y cells of most weight, which hold " + number(view.shown_weight) +
+               " of the weight";
+  }
+  map.caption = caption + ".";
+  map.empty_text = "no rows";
+  return mining::heat_map_chart(map);
+}
+
+std::vector<std::string> contingency_charts(const MergeProblem& problem,
+                                            const mining::ResultList& list,
+                                            const mining::AttributeNames& names) {
+  std::vector<std::string> charts;
+  for (const ContingencyView& view : contingency_views(problem, list, names)) {
+    charts.push_back(contingency_chart(view));
+  }
+  return charts;
 }
 
 }  // namespace pairmerge

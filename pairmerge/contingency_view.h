@@ -1,5 +1,6 @@
 // The contingency view of a result's pair: the coarsened cells of its X side against those
-// of its Y side with the summed row weight of each combination, for the HTML report.
+// of its Y side with the summed row weight of each combination, and its chart for the HTML
+// report.
 #pragma once
 
 #include <string>
@@ -29,6 +30,9 @@ struct ContingencyView {
   // The result's sides as the results table writes them (with intervals).
   std::string x_side;
   std::string y_side;
+  // The attributes of each side by name, separated by ";".
+  std::string x_attributes;
+  std::string y_attributes;
   // The shown cells of each axis in interval order (first attribute first), each labelled
   // with its intervals as name=[low,high], separated by ";".
   std::vector<std::string> x_labels;
@@ -69,5 +73,16 @@ std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
                                                const mining::AttributeNames& names,
                                                int count = kContingencyResults,
                                                int axis_cells = kContingencyAxisCells);
+
+// The chart "contingency" of a view: its X cells as rows against its Y cells as columns,
+// coloured by summed weight, the own cell outlined and its row and column marked; the caption
+// names the result and says how many cells of each side are shown when not all are.
+std::string contingency_chart(const ContingencyView& view);
+
+// The "contingency" charts of the best min(kContingencyResults, result count) results of
+// list, best first (see contingency_views and contingency_chart).
+std::vector<std::string> contingency_charts(const MergeProblem& problem,
+                                            const mining::ResultList& list,
+                                            const mining::AttributeNames& names);
 
 }  // namespace pairmerge

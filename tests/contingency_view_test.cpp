@@ -1,5 +1,6 @@
 // Contingency views: a hand-counted table, the cut of a long axis, and seeded searches whose
-// best results' views are checked against plain per-row tallies of the measured intervals.
+// best results' views are checked against plain per-row tallies of the measured intervals;
+// their charts, which do not depend on the thread count.
 #include "pairmerge/contingency_view.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include "pairmerge/pair_outcome.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/run.h"
+#include "html_structure.h"
 #include "random_tables.h"
 #include "test_support.h"
 
@@ -268,4 +270,57 @@ TEST(ContingencyView, NoResultsNoViews) {
   mining::ResultList empty;
   pairmerge::MergeContext s = fixed_problem();
   EXPECT_TRUE(pairmerge::contingency_views(s.problem, empty, mining::AttributeNames()).empty());
+}
+
+TEST(ContingencyChart, DrawsTheViewWithItsOwnCellAndSaysWhatIsLeftOut) {
+  pairmerge::MergeContext s = fixed_problem();
+  struct Case {
+    int axis_cells;
+    int cell_rects;
+    std::string caption_end;
+  };
+  const std::vector<Case> cases{
+      {30, 10, "its own cell outlined (weight 2 of 13)."},
+      {2, 4,
+       "its own cell outlined (weight 2 of 13); shown are the 2 of 5 X cells and the 2 of 2 Y "
+       "cells of most weight, which hold 7 of the weight."},
+  };
+  for (const Case& c : cases) {
+    const ContingencyView v =
+        pairmerge::contingency_view(s.problem, s.worker, fixed_result(1, 10, 5), 2,
+                                    mining::AttributeNames({"<a>", "b&", "c"}), c.axis_cells);
+    const std::string chart = pairmerge::contingency_chart(v);
+    EXPECT_EQ(html_structure::nesting_problem(chart), "");
+    EXPECT_EQ(html_structure::count(chart, "data-chart=\"contingency\" role=\"img\""), 1);
+    EXPECT_EQ(html_structure::count(html_structure::between(chart, "<g stroke=", "</g>"), "<rect"),
+              c.cell_rects);
+    EXPECT_EQ(html_structure::count(chart, "class=\"outlined\""), 1);
+    EXPECT_EQ(html_structure::count(chart, "class=\"marked\""), 2);
+    EXPECT_EQ(html_structure::count(chart, "<a>"), 0);
+    const std::string caption = html_structure::between(chart, "<figcaption>", "</figcaption>");
+    EXPECT_NE(caption.find("Result 2 (X &lt;a&gt;=[1,1];b&amp;=[10,10], Y c=[5,5])"),
+              std::string::npos)
+        << caption;
+    EXPECT_NE(caption.find(c.caption_end + "</figcaption>"), std::string::npos) << caption;
+  }
+}
+
+TEST(ContingencyChart, TheSameChartsForEveryThreadCount) {
+  std::mt19937 rng(4242);
+  const testing_support::RandomTable t = testing_support::random_table(rng, 200, 5, 40, 3, true);
+  std::vector<std::string> expected;
+  for (int threads : {1, 2, 3}) {
+    testing_support::TempDir dir;
+    testing_support::WorkingDirectory in_dir(dir.path());
+    pairmerge::MergeContext s = testing_support::dense_search(t.rows, t.weights, {3, 4}, {0}, 7);
+    std::ostringstream console;
+    s.sink.console = &console;
+    pairmerge::set_up_search(s);
+    pairmerge::search_pairs(s, {}, threads);
+    const std::vector<std::string> charts = pairmerge::contingency_charts(
+        s.problem, s.sink.result_list, mining::AttributeNames());
+    ASSERT_EQ(charts.size(), 5u);
+    if (threads == 1) expected = charts;
+    EXPECT_EQ(charts, expected) << threads << " threads";
+  }
 }
