@@ -231,27 +231,23 @@ ContingencyView contingency_view(const MergeProblem& problem, MergeWorker& worke
   return view_of(problem, cells, result, rank, names, axis_cells);
 }
 
-std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
+std::vector<ContingencyView> contingency_views(const MergeProblem& problem, MergeWorker& worker,
                                                const mining::ResultList& list,
                                                const mining::AttributeNames& names, int count,
                                                int axis_cells) {
-  std::vector<ContingencyView> views;
-  const int shown = std::min(count, list.result_count);
-  if (shown <= 0) return views;
-  MergeWorker worker;
-  worker.allocate(problem);
-  // Results of one pair share its evaluation.
-  std::vector<PairCells> evaluated;
-  evaluated.reserve(static_cast<std::size_t>(shown));
+  const int shown = std::max(0, std::min(count, list.result_count));
+  std::vector<ContingencyView> views(static_cast<std::size_t>(shown));
+  std::vector<bool> done(static_cast<std::size_t>(shown), false);
+  // One pair at a time, evaluated once for all of its results among the shown ones.
   for (int i = 0; i < shown; ++i) {
-    const mining::ResultRecord& result = list.results[i];
-    auto it = std::find_if(evaluated.begin(), evaluated.end(),
-                           [&result](const PairCells& c) { return same_pair(c, result); });
-    if (it == evaluated.end()) {
-      evaluate_cells(problem, worker, result, evaluated.emplace_back());
-      it = evaluated.end() - 1;
+    if (done[i]) continue;
+    PairCells cells;
+    evaluate_cells(problem, worker, list.results[i], cells);
+    for (int j = i; j < shown; ++j) {
+      if (done[j] || !same_pair(cells, list.results[j])) continue;
+      views[j] = view_of(problem, cells, list.results[j], j + 1, names, axis_cells);
+      done[j] = true;
     }
-    views.push_back(view_of(problem, *it, result, i + 1, names, axis_cells));
   }
   return views;
 }
@@ -299,11 +295,11 @@ std::string contingency_chart(const ContingencyView& view) {
   return mining::heat_map_chart(map);
 }
 
-std::vector<std::string> contingency_charts(const MergeProblem& problem,
+std::vector<std::string> contingency_charts(const MergeProblem& problem, MergeWorker& worker,
                                             const mining::ResultList& list,
                                             const mining::AttributeNames& names) {
   std::vector<std::string> charts;
-  for (const ContingencyView& view : contingency_views(problem, list, names)) {
+  for (const ContingencyView& view : contingency_views(problem, worker, list, names)) {
     charts.push_back(contingency_chart(view));
   }
   return charts;

@@ -66,9 +66,10 @@ ContingencyView contingency_view(const MergeProblem& problem, MergeWorker& worke
                                  int axis_cells = kContingencyAxisCells);
 
 // The views of the best min(count, result count) results of list, best first, evaluated on
-// a worker of their own (results of one pair share its evaluation); problem is the set-up
-// problem the list was searched on.
-std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
+// worker (allocated for problem; the search's own will do once it is done), one pair at a
+// time for all of its results among them; problem is the set-up problem the list was
+// searched on.
+std::vector<ContingencyView> contingency_views(const MergeProblem& problem, MergeWorker& worker,
                                                const mining::ResultList& list,
                                                const mining::AttributeNames& names,
                                                int count = kContingencyResults,
@@ -80,8 +81,8 @@ std::vector<ContingencyView> contingency_views(const MergeProblem& problem,
 std::string contingency_chart(const ContingencyView& view);
 
 // The "contingency" charts of the best min(kContingencyResults, result count) results of
-// list, best first (see contingency_views and contingency_chart).
-std::vector<std::string> contingency_charts(const MergeProblem& problem,
+// list, best first, evaluated on worker (see contingency_views and contingency_chart).
+std::vector<std::string> contingency_charts(const MergeProblem& problem, MergeWorker& worker,
                                             const mining::ResultList& list,
                                             const mining::AttributeNames& names);
 

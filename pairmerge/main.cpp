@@ -45,7 +45,8 @@ int main(int argc, char** argv) {
     return html.finish(status, [&](mining::RunFacts facts) {
       std::vector<std::string> cells;
       if (searched) {
-        cells = pairmerge::contingency_charts(context->problem, context->sink.result_list, names);
+        cells = pairmerge::contingency_charts(context->problem, context->worker,
+                                              context->sink.result_list, names);
       }
       return pairmerge::merge_page(std::move(facts), searched ? &*context : nullptr, names,
                                    clusters, std::move(cells));

@@ -214,7 +214,7 @@ TEST(ContingencyView, MatchesPlainRowTalliesOfTheBestResults) {
       const mining::ResultList& list = s.sink.result_list;
       for (int cap : {1000, 3}) {
         const std::vector<ContingencyView> views =
-            pairmerge::contingency_views(s.problem, list, mining::AttributeNames(), 5, cap);
+            pairmerge::contingency_views(s.problem, s.worker, list, mining::AttributeNames(), 5, cap);
         ASSERT_EQ(views.size(), static_cast<std::size_t>(std::min(5, list.result_count)));
         for (std::size_t i = 0; i < views.size(); ++i) {
           const ContingencyView& v = views[i];
@@ -269,7 +269,8 @@ TEST(ContingencyView, MatchesPlainRowTalliesOfTheBestResults) {
 TEST(ContingencyView, NoResultsNoViews) {
   mining::ResultList empty;
   pairmerge::MergeContext s = fixed_problem();
-  EXPECT_TRUE(pairmerge::contingency_views(s.problem, empty, mining::AttributeNames()).empty());
+  EXPECT_TRUE(
+      pairmerge::contingency_views(s.problem, s.worker, empty, mining::AttributeNames()).empty());
 }
 
 TEST(ContingencyChart, DrawsTheViewWithItsOwnCellAndSaysWhatIsLeftOut) {
@@ -318,7 +319,7 @@ TEST(ContingencyChart, TheSameChartsForEveryThreadCount) {
     pairmerge::set_up_search(s);
     pairmerge::search_pairs(s, {}, threads);
     const std::vector<std::string> charts = pairmerge::contingency_charts(
-        s.problem, s.sink.result_list, mining::AttributeNames());
+        s.problem, s.worker, s.sink.result_list, mining::AttributeNames());
     ASSERT_EQ(charts.size(), 5u);
     if (threads == 1) expected = charts;
     EXPECT_EQ(charts, expected) << threads << " threads";
