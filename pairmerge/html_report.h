@@ -7,14 +7,13 @@
 
 #include "engine/attribute_names.h"
 #include "engine/html_page.h"
+#include "pairmerge/contingency_view.h"
 
 namespace pairmerge {
 
 struct ClusterSummary;
 struct MergeContext;
 
-// How many of the best results get a contingency chart.
-inline constexpr int kContingencyResults = 5;
 // The most clusters the "clusters" chart draws a bar for.
 inline constexpr int kMostClusterBars = 40;
 

@@ -43,8 +43,13 @@ int main(int argc, char** argv) {
   bool searched = false;  // the results are final
   const auto end = [&](int status) {
     return html.finish(status, [&](mining::RunFacts facts) {
+      std::vector<std::string> cells;
+      if (searched) {
+        cells = pairmerge::contingency_charts(context->problem, context->worker,
+                                              context->sink.result_list, names);
+      }
       return pairmerge::merge_page(std::move(facts), searched ? &*context : nullptr, names,
-                                   clusters, {});
+                                   clusters, std::move(cells));
     });
   };
 

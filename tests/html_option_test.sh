@@ -59,8 +59,12 @@ for prog in pairmerge pairsift; do
   grep -qF '<dd data-fact="rows">150</dd>' "$page" || fail "$prog page: rows read"
   grep -qF -- "--html=page.html" "$page" || fail "$prog page: command line"
   grep -qF 'id="errors"' "$page" && fail "$prog page: an error block in a run without errors"
-  [ "$prog" = pairmerge ] && charts=$((3 + 0))  # mi-bars, support-confidence, clusters
-  [ "$(count "$page" '<svg class="chart"')" -ge "$charts" ] || fail "$prog page: too few charts"
+  # mi-bars, support-confidence, clusters and a contingency chart per best result (up to 5)
+  best=$((rows < 5 ? rows : 5))
+  [ "$prog" = pairmerge ] && charts=$((3 + best))
+  [ "$(count "$page" '<svg class="chart"')" = "$charts" ] || fail "$prog page: not $charts charts"
+  [ "$prog" = pairmerge ] && [ "$(count "$page" 'data-chart="contingency"')" != "$best" ] &&
+    fail "$prog page: not $best contingency charts"
   grep -q "src=\|<link\|@import\|url(" "$page" && fail "$prog page: refers to another file"
 
   # An empty value and an unwritable place are refused before the input is read.

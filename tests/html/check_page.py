@@ -234,6 +234,8 @@ def main():
     parser.add_argument("--screenshot", metavar="PNG", help="keep the screenshot here")
     parser.add_argument("--width", type=int, default=1200)
     parser.add_argument("--height", type=int, default=900)
+    parser.add_argument("--full-page", type=int, metavar="MAX_HEIGHT",
+                        help="the screenshot shows the whole page, at most MAX_HEIGHT px tall")
     args = parser.parse_args()
 
     header, expected_rows = read_tsv(args.tsv)
@@ -242,7 +244,7 @@ def main():
         with Browser(args.width, args.height) as browser:
             browser.open(args.page)
             check_structure(browser.evaluate(FACTS), args, header, expected_rows, faults)
-            png = browser.screenshot()
+            png = browser.screenshot(full_page=bool(args.full_page), max_height=args.full_page)
             if not faults:
                 check_sorting(browser, header, len(expected_rows), faults)
             browser.emulate_media("print", PRINT_WIDTH)
