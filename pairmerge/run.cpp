@@ -40,10 +40,10 @@ void set_up_search(MergeContext& context) {
   context.worker.allocate(problem);
 }
 
-void run_search(MergeContext& context, int threads) {
+void run_search(MergeContext& context, int threads, ClusterSummary* clusters) {
   set_up_search(context);
   search_pairs(context, PairStrategy{}, threads);
-  evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter());
+  evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter(), clusters);
   write_sink_reports(context.problem, context.sink, nullptr);
 }
 
