@@ -45,9 +45,12 @@ thead th{position:sticky;top:0;background:#eef2f7;cursor:pointer;user-select:non
 thead th[aria-sort=ascending]::after{content:" \25B2"}
 thead th[aria-sort=descending]::after{content:" \25BC"}
 tr.top td{background:var(--top)}
-td.side{overflow-wrap:break-word;min-width:10em;max-width:28em}
+button#show-all{font:inherit;padding:.1em .6em;cursor:pointer}
+#results td:nth-child(2),#results td:nth-child(3){overflow-wrap:break-word;min-width:10em;
+max-width:28em}
 ol#groups li{margin:.2em 0}
 @media print{
+button#show-all{display:none}
 body{max-width:none;padding:0;font-size:11px}
 .scroll{max-height:none;overflow:visible;border:0}
 thead th{position:static}
@@ -56,23 +59,27 @@ tr{break-inside:avoid}
 }
 )";
 
-// Sorts the table by the clicked column: by data-v numerically where a cell has one, by
-// text otherwise; a second click on the same column turns the order round.
+// Sorts the table by the clicked column: by data-v numerically where the cells have it (not
+// a number lowest), by text otherwise; a second click on the same column turns the order
+// round; rows that compare equal keep their order. The "show all" button lifts the screen's
+// row limit.
 constexpr const char* kSortScript = R"(
 (function(){
 var t=document.getElementById("results");if(!t)return;
-var hs=t.tHead.rows[0].cells,b=t.tBodies[0];
-function key(r,i){var c=r.cells[i],v=c.getAttribute("data-v");return v===null?c.textContent:parseFloat(v);}
+var hs=t.tHead.rows[0].cells,b=t.tBodies[0],all=document.getElementById("show-all");
+if(all)all.addEventListener("click",function(){t.classList.add("all");all.parentNode.removeChild(all);});
+function num(x){return isNaN(x)?-Infinity:x;}
 Array.prototype.forEach.call(hs,function(h,i){h.addEventListener("click",function(){
 var up=h.getAttribute("aria-sort")!=="ascending";
 Array.prototype.forEach.call(hs,function(o){o.removeAttribute("aria-sort");});
 h.setAttribute("aria-sort",up?"ascending":"descending");
-var rs=Array.prototype.slice.call(b.rows);
-rs.sort(function(p,q){var a=key(p,i),c=key(q,i),d;
-if(typeof a==="number"&&typeof c==="number"){d=(isNaN(a)?-Infinity:a)-(isNaN(c)?-Infinity:c);}
-else{d=String(a).localeCompare(String(c));}
-if(d===0)d=p.rowIndex-q.rowIndex;return up?d:-d;});
-rs.forEach(function(r){b.appendChild(r);});});});
+var rs=Array.prototype.map.call(b.rows,function(r,k){var c=r.cells[i],v=c.getAttribute("data-v");
+return {r:r,k:k,v:v===null?c.textContent:num(parseFloat(v))};});
+rs.sort(function(p,q){var a=p.v,c=q.v;
+var d=typeof a==="number"?(a<c?-1:a>c?1:0):String(a).localeCompare(String(c));
+return (up?d:-d)||p.k-q.k;});
+var f=document.createDocumentFragment();rs.forEach(function(o){f.appendChild(o.r);});
+b.appendChild(f);});});
 })();
 )";
 
@@ -161,9 +168,11 @@ std::string side_cell(const std::string& side) {
   return out;
 }
 
-// A numeric cell of the table: the text of --tsv, the same number in data-v.
-void numeric_cell(std::ostream& out, const std::string& text) {
-  out << "<td data-v=\"" << text << "\">" << text << "</td>";
+// A numeric cell of the table: the number as the main report writes it (six significant
+// digits), in full (as the table of --tsv writes it) in data-v. The cell's end tag is left
+// out, as HTML allows, which keeps a page of many results small.
+void numeric_cell(std::ostream& out, double value) {
+  out << "<td data-v=" << shortest_number(value) << '>' << short_value(value);
 }
 
 void write_run_section(std::ostream& out, const RunFacts& f) {
@@ -206,24 +215,29 @@ void write_results_table(std::ostream& out, const HtmlPage& page) {
   out << "<section id=\"table\">\n<h2>Results</h2>\n<p>" << count
       << (count == 1 ? " result" : " results")
       << ", best first; the " << kTopRows
-      << " best are highlighted. Click a column heading to sort by it.</p>\n"
+      << " best are highlighted. Click a column heading to sort by it.";
+  if (count > kScreenRows) {
+    out << " The screen shows the first " << kScreenRows
+        << " rows in the current order (paper shows all): <button id=\"show-all\" "
+           "type=\"button\">show all "
+        << count << " rows</button>";
+  }
+  out << "</p>\n"
          "<div class=\"scroll\">\n<table id=\"results\">\n<thead><tr>";
   for (const char* column : kColumns) out << "<th scope=\"col\">" << column << "</th>";
   out << "</tr></thead>\n<tbody>\n";
   for (int i = 0; i < count; ++i) {
     const ResultRecord& r = page.results->results[i];
     out << (i < kTopRows ? "<tr class=\"top\">" : "<tr>");
-    numeric_cell(out, std::to_string(i + 1));
-    out << "<td class=\"side\">"
+    out << "<td data-v=" << i + 1 << '>' << i + 1 << "<td>"
         << side_cell(tsv_side(r.x_attrs, r.x_low, r.x_high, r.x_size, page.names,
                               page.with_intervals))
-        << "</td><td class=\"side\">"
+        << "<td>"
         << side_cell(tsv_side(r.y_attrs, r.y_low, r.y_high, r.y_size, page.names,
-                              page.with_intervals))
-        << "</td>";
+                              page.with_intervals));
     for (double v : {r.mi, r.p, r.joint_weight, r.recall, r.opp_recall, r.allconf,
                      result_lift(r, page.total_weight), r.entropy, r.ratio}) {
-      numeric_cell(out, shortest_number(v));
+      numeric_cell(out, v);
     }
     out << "</tr>\n";
   }
@@ -338,16 +352,22 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
   const double width = kChartWidth;
   const double height = 380.0;
   const double left = 56.0, right = 20.0, top = 18.0, bottom = 40.0;
-  const std::string caption =
+  const int shown = std::min(list.result_count, kMostPoints);
+  std::string caption =
       "Each result as a circle at its support (x) and confidence (y); the circle's area grows "
-      "with its lift.";
+      "with its lift";
+  if (list.result_count > shown) {
+    caption += "; the best " + std::to_string(shown) + " of " +
+               std::to_string(list.result_count) + " results";
+  }
+  caption += ".";
   if (list.result_count == 0) {
     return chart_figure("support-confidence", "support against confidence", caption, width,
                         height, empty_chart_text(width, height, "no results"));
   }
   std::vector<double> support, confidence;
   double max_lift = 0.0;
-  for (int i = 0; i < list.result_count; ++i) {
+  for (int i = 0; i < shown; ++i) {
     support.push_back(list.results[i].p);
     confidence.push_back(list.results[i].recall);
     const double lift = result_lift(list.results[i], total_weight);
@@ -374,10 +394,10 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
   body += "<rect x=\"" + svg_number(left) + "\" y=\"" + svg_number(top) + "\" width=\"" +
           svg_number(plot_w) + "\" height=\"" + svg_number(plot_h) +
           "\" fill=\"none\" stroke=\"#9aa4af\"/>\n";
-  const double most_radius = 14.0;
+  const double most_radius = 10.0;
   body += "<g fill=\"#1f5fa8\" fill-opacity=\"0.45\" stroke=\"#0d3a6e\" stroke-width=\"0.6\">\n";
   // Worst first, so that the best results are drawn on top.
-  for (int i = list.result_count - 1; i >= 0; --i) {
+  for (int i = shown - 1; i >= 0; --i) {
     const ResultRecord& rec = list.results[i];
     const double lift = result_lift(rec, total_weight);
     const double share = max_lift > 0.0 && std::isfinite(lift) ? std::max(lift, 0.0) / max_lift : 0.0;
@@ -510,7 +530,9 @@ void write_html_page(std::ostream& out, const HtmlPage& page) {
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<meta name=\"generator\" content=\""
       << html_escape(f.program) << " " << html_escape(f.version) << "\">\n<title>"
-      << html_escape(title) << "</title>\n<style>" << kStyle << "</style>\n</head>\n<body>\n"
+      << html_escape(title) << "</title>\n<style>" << kStyle
+      << "@media screen{#results:not(.all) tbody tr:nth-child(n+" << kScreenRows + 1
+      << "){display:none}}\n</style>\n</head>\n<body>\n"
       << "<h1>" << html_escape(title) << "</h1>\n";
   write_run_section(out, f);
   const ResultList empty;

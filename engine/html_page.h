@@ -15,8 +15,13 @@ struct ResultList;
 
 // The best results the "top" class highlights in the table.
 inline constexpr int kTopRows = 10;
+// The most table rows the screen shows until asked for all (laying out many thousands of
+// rows takes the browser seconds); paper shows every row.
+inline constexpr int kScreenRows = 500;
 // The most results the bar chart of mi shows.
 inline constexpr int kMostBars = 100;
+// The most results the scatter of support against confidence shows.
+inline constexpr int kMostPoints = 1000;
 // The most rows and columns a heat map shows.
 inline constexpr int kMostHeatCells = 30;
 
@@ -58,9 +63,10 @@ std::string chart_figure(const std::string& kind, const std::string& title,
 // more (the caption says so); a "no results" text when the list is empty.
 std::string mi_bars_chart(const ResultList& list);
 
-// The chart "support-confidence": one circle per result at (support, confidence), its area
-// growing with lift (total_weight gives the lift as the table has it), each with a tooltip
-// naming its rank and measures; a "no results" text when the list is empty.
+// The chart "support-confidence": one circle per result at (support, confidence), the best
+// kMostPoints when there are more (the caption says so), its area growing with lift
+// (total_weight gives the lift as the table has it), each with a tooltip naming its rank and
+// measures; a "no results" text when the list is empty.
 std::string support_confidence_chart(const ResultList& list, double total_weight);
 
 // A heat map: rows against columns, one coloured cell per value (row-major), labels on both

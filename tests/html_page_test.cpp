@@ -1,3 +1,4 @@
+// The HTML page writer on small fixed result lists: structure, escaping and chart counts.
 #include "engine/html_page.h"
 
 #include <gtest/gtest.h>
@@ -145,17 +146,20 @@ TEST(HtmlPage, PageHoldsTheRunTheTableAndTheTwoSharedCharts) {
   EXPECT_EQ(count(body, "<tr class=\"top\">"), mining::kTopRows);
   EXPECT_EQ(count(body, "<td"), 12 * 12);
   EXPECT_EQ(count(body, "<td data-v="), 12 * 10);
-  // The cells of a row say what the table of --tsv says, numbers in full in data-v.
-  const std::string first = row(body, 0);
-  EXPECT_NE(first.find("<td data-v=\"1\">1</td>"), std::string::npos);
-  EXPECT_NE(first.find("&lt;script&gt;&amp;&quot;=[1.5,2.25];<wbr>b=[1.5,2.25]"),
-            std::string::npos);
-  EXPECT_NE(first.find(">3=[0.1,7]</td>"), std::string::npos);
-  const std::string lift = mining::shortest_number(mining::result_lift(list.results[0], 100));
-  EXPECT_NE(first.find("<td data-v=\"" + lift + "\">" + lift + "</td>"), std::string::npos);
+  // The cells of a row: the sides as the table of --tsv writes them; the numbers as the
+  // main report writes them, and in full, as the table of --tsv has them, in data-v.
+  EXPECT_EQ(row(body, 0),
+            "<tr class=\"top\"><td data-v=1>1"
+            "<td>&lt;script&gt;&amp;&quot;=[1.5,2.25];<wbr>b=[1.5,2.25]<td>3=[0.1,7]"
+            "<td data-v=1>1<td data-v=0.01>0.01<td data-v=1>1<td data-v=1>1"
+            "<td data-v=0.5>0.5<td data-v=0.25>0.25<td data-v=0.5>0.5<td data-v=1.75>1.75"
+            "<td data-v=0.125>0.125</tr>");
   const std::string third = row(body, 2);
-  const std::string mi = mining::shortest_number(1.0 / 3);
-  EXPECT_NE(third.find("<td data-v=\"" + mi + "\">" + mi + "</td>"), std::string::npos);
+  EXPECT_NE(third.find("<td data-v=3>3<td>"), std::string::npos);
+  EXPECT_NE(third.find("<td data-v=" + mining::shortest_number(1.0 / 3) + ">0.333333<td"),
+            std::string::npos);
+  EXPECT_NE(third.find("<td data-v=" + mining::shortest_number(0.9) + ">0.9<td"),
+            std::string::npos);
 
   // The charts: one of each shared kind, one bar and one circle per result.
   EXPECT_EQ(count(page, "<svg class=\"chart\""), 2);
@@ -203,8 +207,18 @@ TEST(HtmlPage, ManyResultsShowTheBestHundredBars) {
   EXPECT_EQ(count(bars, "<rect"), mining::kMostBars);
   EXPECT_NE(bars.find("the best 100 of 250 results"), std::string::npos);
   EXPECT_EQ(count(between(text, "data-chart=\"support-confidence\"", "</svg>"), "<circle"), 250);
+
+  const mining::ResultList more = fixed_results(mining::kMostPoints + 5);
+  const std::string scatter = mining::support_confidence_chart(more, 100);
+  EXPECT_EQ(count(scatter, "<circle"), mining::kMostPoints);
+  EXPECT_NE(scatter.find("the best 1000 of 1005 results"), std::string::npos);
+  // Above the screen's row limit every row is still in the table, with a button to show all.
+  const std::string long_page = page_text(fixed_page(&more));
+  EXPECT_EQ(count(between(long_page, "<tbody>", "</tbody>"), "<tr"), mining::kMostPoints + 5);
+  EXPECT_NE(long_page.find("type=\"button\">show all 1005 rows</button>"), std::string::npos);
   EXPECT_EQ(count(between(text, "<tbody>", "</tbody>"), "<tr"), 250);
   EXPECT_EQ(count(text, "<tr class=\"top\">"), mining::kTopRows);
+  EXPECT_EQ(count(text, "id=\"show-all\""), 0);
 }
 
 TEST(HtmlPage, HeatMapDrawsOneCellPerValueWithLabelsMarksAndOutline) {

@@ -31,7 +31,8 @@ inline std::string between(const std::string& text, const std::string& open,
 }
 
 // An empty string when every element of page that is opened is closed again in order
-// (void and self-closed elements aside, script and style content skipped); else what broke.
+// (void and self-closed elements aside, script and style content skipped, a table cell
+// closed by the next cell or the end of its row as HTML allows); else what broke.
 inline std::string nesting_problem(const std::string& page) {
   static const std::vector<std::string> kVoid = {"meta", "wbr", "br"};
   std::vector<std::string> open;
@@ -50,6 +51,10 @@ inline std::string nesting_problem(const std::string& page) {
       ++name_end;
     }
     const std::string name = page.substr(at + (closing ? 2 : 1), name_end - at - (closing ? 2 : 1));
+    const bool cell_open = !open.empty() && (open.back() == "td" || open.back() == "th");
+    if (cell_open && ((closing && name == "tr") || (!closing && (name == "td" || name == "th")))) {
+      open.pop_back();
+    }
     if (closing) {
       if (open.empty() || open.back() != name) return "</" + name + "> closes nothing open";
       open.pop_back();
