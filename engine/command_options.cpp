@@ -102,6 +102,7 @@ RunOptions run_options(const CommandOptions& options, bool stderr_is_terminal,
   };
   file("names", run.names_file);
   file("tsv", run.tsv_file);
+  file("html", run.html_file);
   file("classes", run.classes_file);
   return run;
 }
@@ -124,7 +125,10 @@ void write_common_options_help(std::ostream& out) {
          "  --tsv=FILE        also write the final results as a tab-separated table, one row\n"
          "                    per result, best first, with the header\n"
          "                    rank x y mi support count confidence reverse_confidence\n"
-         "                    all_confidence lift entropy ratio\n";
+         "                    all_confidence lift entropy ratio\n"
+         "  --html=FILE       also write a self-contained HTML report: the run's facts, the\n"
+         "                    results as a sortable table and charts of them; opens in any\n"
+         "                    browser without a network and prints on paper\n";
 }
 
 ProgramStart start_program(int argc, const char* const* argv, const std::vector<OptionSpec>& known,

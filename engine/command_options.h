@@ -45,7 +45,7 @@ int thread_count(const CommandOptions& options, std::string& error);
 // The options both programs share besides --threads (pairmerge adds --classes).
 inline const std::vector<OptionSpec> kCommonOptions = {
     {"help", false},     {"version", false}, {"quiet", false}, {"progress", false},
-    {"no-progress", false}, {"names", true},  {"tsv", true},
+    {"no-progress", false}, {"names", true},  {"tsv", true},     {"html", true},
 };
 
 // What the shared options ask of a run.
@@ -56,6 +56,7 @@ struct RunOptions {
   bool progress = false;  // draw the progress line on standard error
   std::string names_file;  // empty: attributes go by number
   std::string tsv_file;    // empty: no table of results
+  std::string html_file;   // empty: no HTML report
   std::string classes_file;  // pairmerge: empty uses the class file named from the input
 };
 

@@ -133,6 +133,7 @@ class Scoring {
     const auto size = static_cast<long long>(documents.size());
     const double purity = static_cast<double>(t) / static_cast<double>(size);
     purities_.push_back(purity);
+    sizes_.push_back(size);
     out << "purity:" << purity << "\n";
     majority_totals_[majority] += t;
     minority_totals_[majority] += size - t;
@@ -141,7 +142,8 @@ class Scoring {
 
   // Writes the missed documents 1..D as they are found, the purities, their average and the
   // precision. Stops at the first write that fails: a failed report is not written further.
-  void report_summary(std::ostream& out) {
+  // summary, when given, receives the clusters' sizes and purities and the missed count.
+  void report_summary(std::ostream& out, ClusterSummary* summary) {
     std::sort(seen_.begin(), seen_.end());
     seen_.erase(std::unique(seen_.begin(), seen_.end()), seen_.end());
     out << "missed doc:";
@@ -156,6 +158,13 @@ class Scoring {
     if (!out) return;
     out << "\n";
     out << "total missing:" << missing << "\n";
+    if (summary != nullptr) {
+      summary->evaluated = true;
+      summary->sizes = sizes_;
+      summary->purities = purities_;
+      summary->missed = missing;
+      summary->documents = highest_;
+    }
 
     double purity_sum = 0.0;
     for (double purity : purities_) {
@@ -180,6 +189,7 @@ class Scoring {
   std::vector<MemberNumber> seen_;  // documents 1..D of the reported clusters, as met
   std::vector<int> class_counts_;           // per class rank, current cluster
   std::vector<double> purities_;            // per reported cluster, in report order
+  std::vector<long long> sizes_;            // per reported cluster, in report order
   std::vector<long long> majority_totals_;  // per class rank
   std::vector<long long> minority_totals_;  // per class rank
 };
@@ -217,19 +227,23 @@ ClassLabels parse_class_labels(std::istream& in, const std::string& file_name) {
 
 std::optional<std::string> write_merge_report(std::ostream& out,
                                               const std::vector<ResultCluster>& clusters,
-                                              double highest, ClassLabels classes) {
+                                              double highest, ClassLabels classes,
+                                              ClusterSummary* summary) {
   Scoring scoring(highest, std::move(classes));
   for (const ResultCluster& cluster : clusters) {
     if (cluster.merged_away || cluster.y_members.size() < 2) continue;
     std::optional<std::string> stop = scoring.report_cluster(out, cluster.y_members);
-    if (stop) return stop;
+    if (stop) {
+      if (summary != nullptr) summary->stop = *stop;
+      return stop;
+    }
   }
-  scoring.report_summary(out);
+  scoring.report_summary(out, summary);
   return std::nullopt;
 }
 
 void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
-                    const mining::ErrorReporter& reporter) {
+                    const mining::ErrorReporter& reporter, ClusterSummary* summary) {
   const double highest = highest_document(problem.table);
   if (highest > kLargestDocument) {
     std::ostringstream line;
@@ -237,6 +251,7 @@ void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProbl
          << " of " << problem.input_file << ", " << highest
          << ", is above the largest document number " << kLargestDocument
          << "; no merge report is written";
+    if (summary != nullptr) summary->stop = line.str();
     reporter.fail(line.str());
     return;
   }
@@ -246,10 +261,17 @@ void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProbl
                                      ? mining::class_file_name(problem.input_file)
                                      : problem.class_file;
   const std::optional<std::string> stop =
-      write_merge_report(report.stream(), clusters, highest, read_class_labels(class_file));
+      write_merge_report(report.stream(), clusters, highest, read_class_labels(class_file),
+                         summary);
   if (stop) reporter.fail("cluster evaluation stopped: " + *stop);
   // A report stopped at a document keeps what was written before it, and is put in place.
-  if (!report.commit()) reporter.report_write_failure(report_name);
+  if (!report.commit()) {
+    reporter.report_write_failure(report_name);
+    if (summary != nullptr && summary->evaluated) {
+      summary->evaluated = false;
+      summary->stop = "the merge report " + report_name + " could not be written";
+    }
+  }
 }
 
 }  // namespace pairmerge

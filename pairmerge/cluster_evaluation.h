@@ -29,6 +29,20 @@ struct ClassLabels {
   std::vector<ClassLabel> labels;  // empty unless state is kRead
 };
 
+// What an evaluation found, for the HTML report: per reported cluster its size (documents)
+// and purity in report order, the count of documents 1..D that no reported cluster holds,
+// and D. evaluated is false while the evaluation has not run to its end (no merge report
+// was written whole: a document without a usable label, a D too large, a failed write);
+// stop then says why, when known.
+struct ClusterSummary {
+  bool evaluated = false;
+  std::string stop;
+  std::vector<long long> sizes;
+  std::vector<double> purities;
+  long long missed = 0;
+  double documents = 0.0;
+};
+
 // Reads the class file line by line. Each line is scanned like "%d %d": the first number is
 // skipped, the second is the label; a number a line does not give keeps its value from the
 // previous line, and both are 0 before the first line. A file that cannot be opened, or
@@ -43,9 +57,12 @@ ClassLabels parse_class_labels(std::istream& in, const std::string& file_name);
 // a reported cluster has no usable label (the report then ends right before it), nothing
 // otherwise. The missed documents are written as they are found; the seen ones are kept
 // as a list of the reported clusters' documents. A write that fails ends the writing.
+// summary, when given, receives what was found (evaluated only when the report ran to its
+// end).
 std::optional<std::string> write_merge_report(std::ostream& out,
                                               const std::vector<ResultCluster>& clusters,
-                                              double highest_document, ClassLabels classes);
+                                              double highest_document, ClassLabels classes,
+                                              ClusterSummary* summary = nullptr);
 
 // Writes the merge report of the clusters: one "docs:" line per live cluster with two or more
 // Y members (each document with its class, then the purity), the documents 1..D that no such
@@ -58,8 +75,9 @@ std::optional<std::string> write_merge_report(std::ostream& out,
 // 2147483647 (documents are numbered with 32-bit integers) stops the evaluation before the
 // report is opened, with an error line naming the value, and no merge report is written.
 // Each goes to the reporter, which marks the run as failed. The report is written beside
-// its name and renamed into place (see ReportFile).
+// its name and renamed into place (see ReportFile). summary, when given, receives what was
+// found (see ClusterSummary).
 void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
-                    const mining::ErrorReporter& reporter);
+                    const mining::ErrorReporter& reporter, ClusterSummary* summary = nullptr);
 
 }  // namespace pairmerge

@@ -1,8 +1,10 @@
 // Entry point of pairmerge: reads the command line, runs the search, prints the time taken.
 #include <iostream>
+#include <optional>
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
+#include "engine/html_run.h"
 #include "engine/null_stream.h"
 #include "engine/output_places.h"
 #include "engine/program_run.h"
@@ -10,6 +12,8 @@
 #include "engine/run_clock.h"
 #include "engine/tsv_report.h"
 #include "pairmerge/arguments.h"
+#include "pairmerge/cluster_evaluation.h"
+#include "pairmerge/html_report.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
 #include "pairmerge/table_reader.h"
@@ -24,51 +28,83 @@ int main(int argc, char** argv) {
   const mining::CommandOptions& options = opening.options;
   const mining::RunOptions& run = opening.run;
   const int threads = opening.threads;
+  if (!run.html_file.empty()) {
+    const std::string html_error = mining::check_option_report_place("--html", run.html_file);
+    if (!html_error.empty()) {
+      std::cerr << html_error << "\n";
+      return 1;
+    }
+  }
+  // From here on every end of the run writes the page of --html, when asked for.
+  mining::HtmlRun html(run.html_file, "pairmerge", argc, argv, start, threads);
+  mining::AttributeNames names;
+  std::optional<pairmerge::MergeContext> context;
+  pairmerge::ClusterSummary clusters;
+  bool searched = false;  // the results are final
+  const auto end = [&](int status) {
+    return html.finish(status, [&](mining::RunFacts facts) {
+      std::vector<std::string> cells;
+      if (searched) {
+        cells = pairmerge::contingency_charts(context->problem, context->worker,
+                                              context->sink.result_list, names);
+      }
+      return pairmerge::merge_page(std::move(facts), searched ? &*context : nullptr, names,
+                                   clusters, std::move(cells));
+    });
+  };
+
   const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
     pairmerge::write_usage(std::cerr);
-    return 1;
+    return end(1);
   }
   if (!parsed.error.empty()) {
     std::cerr << parsed.error << "\n";
-    return 1;
+    return end(1);
   }
+  html.facts.input_file = parsed.arguments.input_file;
   std::string place_error = mining::check_output_places(parsed.arguments.output_file);
   if (place_error.empty() && !run.tsv_file.empty()) {
     place_error = mining::check_option_report_place("--tsv", run.tsv_file);
   }
   if (!place_error.empty()) {
     std::cerr << place_error << "\n";
-    return 1;
+    return end(1);
   }
   const pairmerge::Arguments& a = parsed.arguments;
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
   mining::ProgressMeter meter(std::cerr, "pairs");
-  return mining::run_program(
+  const int status = mining::run_program(
       start,
       [&] {
-        mining::AttributeNames names;
         if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
         if (!run.classes_file.empty()) pairmerge::check_class_file_option(run.classes_file);
-        pairmerge::MergeContext context(a.input_file, a.output_file, a.right_attributes,
-                                        a.number_of_result, a.merging_threshold_text);
-        context.sink.console = &console;
-        context.problem.class_file = run.classes_file;
-        if (run.progress) context.sink.meter = &meter;
-        pairmerge::read_table(context.problem, threads);
-        pairmerge::set_categorical_attributes(context.problem, a.categorical_count);
-        pairmerge::check_right_attributes(context.problem);
-        pairmerge::run_search(context, threads);
+        context.emplace(a.input_file, a.output_file, a.right_attributes, a.number_of_result,
+                        a.merging_threshold_text);
+        context->sink.console = &console;
+        context->problem.class_file = run.classes_file;
+        if (run.progress) context->sink.meter = &meter;
+        pairmerge::read_table(context->problem, threads);
+        const mining::Table& table = context->problem.table;
+        html.facts.rows = table.row_count;
+        html.facts.attributes = table.attribute_count;
+        html.facts.total_weight = static_cast<double>(table.total_weight);
+        pairmerge::set_categorical_attributes(context->problem, a.categorical_count);
+        pairmerge::check_right_attributes(context->problem);
+        pairmerge::run_search(*context, threads, html.wanted() ? &clusters : nullptr);
+        searched = true;
         meter.finish();
         if (!run.tsv_file.empty() &&
-            !mining::write_tsv_file(run.tsv_file, context.sink.result_list,
-                                    static_cast<double>(context.problem.table.total_weight),
-                                    names, true)) {
-          context.sink.reporter().report_write_failure(run.tsv_file);
+            !mining::write_tsv_file(run.tsv_file, context->sink.result_list,
+                                    static_cast<double>(table.total_weight), names, true)) {
+          context->sink.reporter().report_write_failure(run.tsv_file);
         }
-        return context.sink.run_failed;
+        const bool failed = context->sink.run_failed;
+        if (!html.wanted()) context.reset();  // the page is the only reader left
+        return failed;
       },
       console);
+  return end(status);
 }

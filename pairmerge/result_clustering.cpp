@@ -115,9 +115,9 @@ std::vector<ResultCluster> cluster_results(const mining::ResultList& list,
 }
 
 void evaluate_clusters(const MergeProblem& problem, const mining::ResultList& list,
-                       const mining::ErrorReporter& reporter) {
+                       const mining::ErrorReporter& reporter, ClusterSummary* summary) {
   const std::vector<ResultCluster> clusters = cluster_results(list, problem.merging_threshold);
-  score_clusters(clusters, problem, reporter);
+  score_clusters(clusters, problem, reporter, summary);
 }
 
 }  // namespace pairmerge

@@ -11,6 +11,7 @@ struct ResultList;
 
 namespace pairmerge {
 
+struct ClusterSummary;
 struct MergeProblem;
 
 // A member number: an interval lower bound truncated toward zero. Y-side members are read
@@ -50,8 +51,9 @@ std::vector<ResultCluster> cluster_results(const mining::ResultList& list,
 // Clusters the results of the list under the problem's merging threshold, rates the clusters
 // against the class file and writes the merge report. A failure to write the report or a
 // document without a usable label goes to the reporter, which marks the run as failed; the
-// function returns normally either way, so the final reports are still written.
+// function returns normally either way, so the final reports are still written. summary,
+// when given, receives what the evaluation found.
 void evaluate_clusters(const MergeProblem& problem, const mining::ResultList& list,
-                       const mining::ErrorReporter& reporter);
+                       const mining::ErrorReporter& reporter, ClusterSummary* summary = nullptr);
 
 }  // namespace pairmerge

@@ -1,8 +1,10 @@
 // Entry point of pairsift: reads the command line, runs the search, prints the time taken.
 #include <iostream>
+#include <optional>
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
+#include "engine/html_run.h"
 #include "engine/memory_available.h"
 #include "pairsift/sift_context.h"
 #include "engine/null_stream.h"
@@ -12,6 +14,7 @@
 #include "engine/run_clock.h"
 #include "engine/tsv_report.h"
 #include "pairsift/arguments.h"
+#include "pairsift/html_report.h"
 #include "pairsift/memory_need.h"
 #include "pairsift/run.h"
 #include "pairsift/transaction_reader.h"
@@ -26,49 +29,73 @@ int main(int argc, char** argv) {
   const mining::CommandOptions& options = opening.options;
   const mining::RunOptions& run = opening.run;
   const int threads = opening.threads;
+  if (!run.html_file.empty()) {
+    const std::string html_error = mining::check_option_report_place("--html", run.html_file);
+    if (!html_error.empty()) {
+      std::cerr << html_error << "\n";
+      return 1;
+    }
+  }
+  // From here on every end of the run writes the page of --html, when asked for.
+  mining::HtmlRun html(run.html_file, "pairsift", argc, argv, start, threads);
+  mining::AttributeNames names;
+  std::optional<pairsift::SiftContext> search;
+  bool searched = false;  // the results are final
+  const auto end = [&](int status) {
+    return html.finish(status, [&](mining::RunFacts facts) {
+      return pairsift::sift_page(std::move(facts), searched ? &*search : nullptr, names);
+    });
+  };
+
   const pairsift::ParsedArguments parsed = pairsift::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
     pairsift::write_usage(std::cerr);
-    return 1;
+    return end(1);
   }
   if (!parsed.error.empty()) {
     std::cerr << parsed.error << "\n";
-    return 1;
+    return end(1);
   }
+  html.facts.input_file = parsed.settings.input_file;
   std::string place_error = mining::check_output_places(parsed.settings.output_file);
   if (place_error.empty() && !run.tsv_file.empty()) {
     place_error = mining::check_option_report_place("--tsv", run.tsv_file);
   }
   if (!place_error.empty()) {
     std::cerr << place_error << "\n";
-    return 1;
+    return end(1);
   }
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
   mining::ProgressMeter meter(std::cerr, "starting attributes", "sets evaluated");
-  return mining::run_program(
+  const int status = mining::run_program(
       start,
       [&] {
-        mining::AttributeNames names;
         if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
-        pairsift::SiftContext search(parsed.settings);
-        search.console = &console;
-        if (run.progress) search.meter = &meter;
-        pairsift::read_transactions(search);
-        pairsift::check_left_count(search);
-        pairsift::check_memory_need(search, mining::memory_available());
-        pairsift::apply_categorical_count(search, parsed.categorical_count);
-        pairsift::run_search(search, threads);
+        search.emplace(parsed.settings);
+        search->console = &console;
+        if (run.progress) search->meter = &meter;
+        pairsift::read_transactions(*search);
+        html.facts.rows = search->table.row_count;
+        html.facts.attributes = search->table.attribute_count;
+        html.facts.total_weight = static_cast<double>(search->table.row_count);
+        pairsift::check_left_count(*search);
+        pairsift::check_memory_need(*search, mining::memory_available());
+        pairsift::apply_categorical_count(*search, parsed.categorical_count);
+        pairsift::run_search(*search, threads);
+        searched = true;
         meter.finish();
         if (!run.tsv_file.empty() &&
-            !mining::write_tsv_file(run.tsv_file, search.result_list,
-                                    static_cast<double>(search.table.row_count), names,
+            !mining::write_tsv_file(run.tsv_file, search->result_list,
+                                    static_cast<double>(search->table.row_count), names,
                                     false)) {
-          search.reporter().report_write_failure(run.tsv_file);
+          search->reporter().report_write_failure(run.tsv_file);
         }
-        const bool failed = search.run_failed;
+        const bool failed = search->run_failed;
+        if (!html.wanted()) search.reset();  // the page is the only reader left
         return failed;
       },
       console);
+  return end(status);
 }

@@ -356,3 +356,39 @@ TEST(ClusterEvaluation, DocumentNumbersBeyond32BitsStopBeforeTheReport) {
               std::string::npos);
   }
 }
+
+TEST(ClusterEvaluation, SummaryHoldsWhatTheReportSays) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  dir.write("data.classes", class_lines({3, 3, 1, 0, 0, 2, 1, 2, 2, 3}));
+  pairmerge::MergeContext s = evaluation_search("data.txt", {2, 10, 4});
+  std::ostringstream errors;
+  s.sink.errors = &errors;
+  // As in the example report: clusters {3, 7, 9} and {4, 5}, documents 1 2 6 8 10 missed.
+  pairmerge::ClusterSummary summary;
+  pairmerge::score_clusters({cluster({3, 7, 9}), cluster({8}), cluster({4, 5})}, s.problem,
+                            s.sink.reporter(), &summary);
+  EXPECT_EQ(read_file("outmerge.txt"), kExampleReport);
+  EXPECT_TRUE(summary.evaluated);
+  EXPECT_EQ(summary.sizes, (std::vector<long long>{3, 2}));
+  EXPECT_EQ(summary.purities, (std::vector<double>{2.0 / 3.0, 1.0}));
+  EXPECT_EQ(summary.missed, 5);
+  EXPECT_EQ(summary.documents, 10.0);
+  EXPECT_EQ(summary.stop, "");
+
+  // A report stopped at a document without a label: no evaluation, and why.
+  std::filesystem::remove("data.classes");
+  pairmerge::ClusterSummary stopped;
+  pairmerge::score_clusters({cluster({1, 2})}, s.problem, s.sink.reporter(), &stopped);
+  EXPECT_FALSE(stopped.evaluated);
+  EXPECT_EQ(stopped.stop,
+            "document 1 has no class label: class file data.classes cannot be opened");
+
+  // D beyond the document numbers: no report, no evaluation.
+  pairmerge::MergeContext huge = evaluation_search("data.txt", {3e9});
+  huge.sink.errors = &errors;
+  pairmerge::ClusterSummary beyond;
+  pairmerge::score_clusters({cluster({1, 2})}, huge.problem, huge.sink.reporter(), &beyond);
+  EXPECT_FALSE(beyond.evaluated);
+  EXPECT_NE(beyond.stop.find("no merge report is written"), std::string::npos);
+}

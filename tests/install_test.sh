@@ -25,7 +25,7 @@ for prog in pairmerge pairsift; do
   if command -v man > /dev/null 2>&1; then
     MANWIDTH=80 man -l "$page" > /dev/null 2>&1 || fail "man -l $prog.1"
   fi
-  for word in NAME SYNOPSIS OPTIONS --tsv --quiet --progress --names "RESULT TABLE"; do
+  for word in NAME SYNOPSIS OPTIONS --tsv --html "HTML REPORT" --quiet --progress --names "RESULT TABLE"; do
     grep -qF -- "$word" <<< "$text" || fail "$prog.1 does not mention $word"
   done
 done

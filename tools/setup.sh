@@ -16,6 +16,17 @@ command -v groff >/dev/null 2>&1 || need+=(groff-base)
 command -v script >/dev/null 2>&1 || need+=(bsdutils)
 # The ThreadSanitizer build of the tests links libtsan.
 ldconfig -p 2>/dev/null | grep -q 'libtsan\.so' || need+=(libtsan2)
+# The tests of the HTML report open it in headless Chromium, driven by a Python script
+# (standard library only); a font is needed for the screenshots to show text. A build
+# without tests needs none of them.
+case " $* " in
+  *" -DBUILD_TESTING=OFF "*) ;;
+  *)
+    command -v chromium >/dev/null 2>&1 || need+=(chromium)
+    [ -d /usr/share/fonts/truetype/liberation ] || need+=(fonts-liberation)
+    command -v python3 >/dev/null 2>&1 || need+=(python3)
+    ;;
+esac
 "$(dirname "$0")/install_packages.sh" ${need[@]+"${need[@]}"}
 
 root=$(cd "$(dirname "$0")/.." && pwd)

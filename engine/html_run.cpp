@@ -1,0 +1,41 @@
+// The HTML report of one run, written when the run ends.
+#include "engine/html_run.h"
+
+#include <iostream>
+#include <new>
+#include <stdexcept>
+#include <utility>
+
+#include "engine/version.h"
+
+namespace mining {
+
+HtmlRun::HtmlRun(const std::string& file_name, const char* program, int argc,
+                 const char* const* argv, const ClockStamp& start, int threads)
+    : file_(file_name), start_(start) {
+  if (!wanted()) return;
+  facts.program = program;
+  facts.version = kVersion;
+  facts.command_line = command_line_text(argc, argv);
+  facts.threads = threads;
+  lines_ = std::make_unique<StderrLines>();
+}
+
+int HtmlRun::finish(int status, const std::function<HtmlPage(RunFacts)>& make_page) {
+  if (!wanted()) return status;
+  facts.exit_status = status;
+  facts.seconds = elapsed_seconds(start_, clock_now());
+  facts.error_lines = lines_->lines();
+  lines_.reset();
+  bool written = false;
+  try {
+    written = write_html_file(file_, make_page(facts));
+  } catch (const std::bad_alloc&) {
+  } catch (const std::length_error&) {
+  }
+  if (written) return status;
+  std::cerr << "cannot write report file " << file_ << "\n";
+  return 1;
+}
+
+}  // namespace mining

@@ -1,0 +1,81 @@
+#!/usr/bin/env python3
+# Runs pairmerge or pairsift with --html (and --tsv, the table the page is checked against)
+# on one case of the table below and checks the page in headless Chromium.
+# Usage: report_test.py CASE PAIRMERGE PAIRSIFT EXAMPLES_DIR
+import os
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+TSV_HEADER = ("rank\tx\ty\tmi\tsupport\tcount\tconfidence\treverse_confidence\t"
+              "all_confidence\tlift\tentropy\tratio\n")
+
+# Names that break a page that does not escape them: markup, script, entities, quotes.
+HOSTILE_NAMES = [
+    '<script>throw new Error("name 0")</script>',
+    '"><img src=x onerror="throw 1">',
+    "&amp; &lt;b&gt; é 名 ]]> --!>",
+    "</table></svg></title><b>open",
+    "' onmouseover='throw 2",
+]
+
+# case: (program, files made in the working folder, arguments after the output options
+# ({ex} is the examples folder), exit status)
+CASES = {
+    "pairmerge_iris": ("pairmerge", {}, "{ex}/iris_rowid.txt out.txt 0.5 20 1 1 0", 0),
+    "pairmerge_wine": ("pairmerge", {}, "{ex}/wine.txt out.txt 0.5 20 1 4 0", 0),
+    "pairsift_iris": ("pairsift", {}, "{ex}/iris_transactions.txt out.txt 0 1 1 0 1 1 20 3 0",
+                      0),
+    # Every attribute on the right: no pair, no result.
+    "pairmerge_no_results": ("pairmerge", {"t.txt": "2\n2\n1 2 1\n3 4 1\n"},
+                             "t.txt out.txt 0.5 5 2 0 1 0", 0),
+    # No left attribute: no pair, no result.
+    "pairsift_no_results": ("pairsift", {"t.txt": "0 1\n1 2\n"},
+                            "t.txt out.txt 0 1 1 0 1 1 20 0 0", 0),
+    "pairmerge_hostile_names": ("pairmerge", {"names.txt": "\n".join(HOSTILE_NAMES) + "\n"},
+                                "--names=names.txt {ex}/iris_rowid.txt out.txt 0.5 20 1 1 0",
+                                0),
+    "pairsift_hostile_names": ("pairsift", {"names.txt": "\n".join(HOSTILE_NAMES * 3) + "\n"},
+                               "--names=names.txt {ex}/iris_transactions.txt out.txt"
+                               " 0 1 1 0 1 1 20 3 0", 0),
+    # The input is rejected after the options were accepted: the page shows the error.
+    "pairmerge_input_error": ("pairmerge", {"t.txt": "2\n2\n1 2 1\nnan 4 1\n"},
+                              "t.txt out.txt 0.5 5 1 1 0", 1),
+}
+
+
+def main():
+    name, pairmerge, pairsift, examples = sys.argv[1:5]
+    program, files, arguments, status = CASES[name]
+    binary = os.path.abspath(pairmerge if program == "pairmerge" else pairsift)
+    with tempfile.TemporaryDirectory() as work:
+        for file_name, text in files.items():
+            with open(os.path.join(work, file_name), "w", encoding="utf-8") as out:
+                out.write(text)
+        command = [binary, "--quiet", "--html=report.html", "--tsv=table.tsv"]
+        command += arguments.format(ex=os.path.abspath(examples)).split()
+        run = subprocess.run(command, cwd=work, capture_output=True, text=True)
+        if run.returncode != status:
+            print("FAILED: %s exited with %d, not %d: %s" % (" ".join(command), run.returncode,
+                                                             status, run.stderr))
+            return 1
+        page, table = os.path.join(work, "report.html"), os.path.join(work, "table.tsv")
+        if not os.path.exists(page):
+            print("FAILED: %s wrote no page" % " ".join(command))
+            return 1
+        if not os.path.exists(table):  # a failed run writes no table: the page has no rows
+            with open(table, "w") as out:
+                out.write(TSV_HEADER)
+        check = [sys.executable, os.path.join(HERE, "check_page.py"), page,
+                 "--program", program, "--tsv", table]
+        if program == "pairsift":
+            with open(os.path.join(work, "out.txtmerge.txt")) as merge_report:
+                check += ["--groups", str(len(merge_report.read().splitlines()))]
+        if run.stderr:
+            check += ["--failed", run.stderr.splitlines()[0]]
+        return subprocess.run(check).returncode
+
+
+if __name__ == "__main__":
+    sys.exit(main())

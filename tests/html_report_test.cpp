@@ -1,0 +1,169 @@
+// The parts of the HTML report that each program adds: pairsift's pairwise heat map and
+// groups, pairmerge's cluster chart and the place of its contingency charts.
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/result_list.h"
+#include "html_structure.h"
+#include "pairmerge/cluster_evaluation.h"
+#include "pairmerge/html_report.h"
+#include "pairsift/html_report.h"
+#include "pairsift/merge_report.h"
+#include "pairsift/sift_context.h"
+#include "sift_support.h"
+#include "test_support.h"
+
+using html_structure::between;
+using html_structure::count;
+using html_structure::nesting_problem;
+using testing_support::read_file;
+using testing_support::TempDir;
+using testing_support::WorkingDirectory;
+
+namespace {
+
+std::string page_text(const mining::HtmlPage& page) {
+  std::ostringstream out;
+  mining::write_html_page(out, page);
+  return out.str();
+}
+
+// Attribute names "L0".."L<left-1>" and "R0".. for the right attributes behind them.
+mining::AttributeNames side_names(int left, int right) {
+  std::vector<std::string> names;
+  for (int a = 0; a < left; ++a) names.push_back("L" + std::to_string(a));
+  for (int a = 0; a < right; ++a) names.push_back("R" + std::to_string(a));
+  return mining::AttributeNames(names);
+}
+
+}  // namespace
+
+TEST(SiftHtmlReport, PageOfARunHoldsItsResultsHeatMapAndGroups) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  std::ostringstream console, errors;
+  std::mt19937 rng(11);
+  pairsift::SiftContext s =
+      sift_support::sift_search(sift_support::clustered_rows(rng, 60, 9, 3, 0.1), 4, console,
+                                errors, 30);
+  pairsift::run_search(s);
+  ASSERT_GT(s.result_list.result_count, 1);
+  const mining::AttributeNames names = side_names(4, 5);
+  const std::string page = page_text(pairsift::sift_page({}, &s, names));
+  EXPECT_EQ(nesting_problem(page), "");
+
+  EXPECT_EQ(count(page, "<svg class=\"chart\""), 3);
+  EXPECT_EQ(count(page, "data-chart=\"pairwise\""), 1);
+  EXPECT_EQ(count(between(page, "<tbody>", "</tbody>"), "<tr"), s.result_list.result_count);
+  // Every pair of a left and a right attribute has its cell, labelled by name.
+  const std::string map = between(page, "data-chart=\"pairwise\"", "</figure>");
+  EXPECT_EQ(count(between(map, "<g stroke=", "</g>"), "<rect"), 4 * 5);
+  EXPECT_NE(map.find("<title>L3 / R4: pairwise information (bits) "), std::string::npos);
+  // The attributes of the best results are marked, and only those.
+  std::vector<char> best(9, 0);
+  for (int k = 0; k < std::min(s.result_list.result_count, mining::kTopRows); ++k) {
+    const mining::ResultRecord& r = s.result_list.results[k];
+    for (int a = 0; a < r.x_size; ++a) best[r.x_attrs[a]] = 1;
+    for (int a = 0; a < r.y_size; ++a) best[r.y_attrs[a]] = 1;
+  }
+  int marked = 0;
+  for (int a = 0; a < 9; ++a) marked += best[a];
+  EXPECT_EQ(count(map, "class=\"marked\""), marked);
+
+  // One list item per line of the merge report.
+  const std::string report = read_file("out.txtmerge.txt");
+  const std::string groups = between(page, "<ol id=\"groups\">", "</ol>");
+  EXPECT_EQ(count(groups, "<li>"), count(report, "\n"));
+  for (const pairsift::ResultGroup& g : pairsift::group_results(s)) {
+    if (g.x.size() <= 1 || g.y.size() <= 1) continue;
+    EXPECT_NE(groups.find("X: " + names.name(g.x[0]) + ", " + names.name(g.x[1])),
+              std::string::npos);
+  }
+}
+
+TEST(SiftHtmlReport, HeatMapKeepsTheThirtyStrongestAttributesOfEachSide) {
+  // 35 left and 33 right attributes; left attribute i and right attribute j have the value
+  // (i + 1) * (j + 1), except left 0, whose single high value keeps it in.
+  pairsift::SiftContext s{pairsift::SiftSettings{}};
+  s.table.attribute_count = 68;
+  s.attributes.left_count = 35;
+  s.attributes.right_count = 33;
+  for (int a = 0; a < 35; ++a) s.attributes.left_attributes.push_back(a);
+  for (int a = 35; a < 68; ++a) s.attributes.right_attributes.push_back(a);
+  s.sift.pairwise_mi.assign(35, std::vector<double>(33, 0.0));
+  for (int i = 0; i < 35; ++i) {
+    for (int j = 0; j < 33; ++j) s.sift.pairwise_mi[i][j] = (i + 1) * (j + 1) / 1000.0;
+  }
+  s.sift.pairwise_mi[0][0] = 5.0;
+  const std::string map = pairsift::pairwise_chart(&s, side_names(35, 33));
+  EXPECT_EQ(count(between(map, "<g stroke=", "</g>"), "<rect"), 30 * 30);
+  // Rows: L0 and L6..L34; columns R0 and R4..R32.
+  for (const char* kept : {"<title>L0</title>", "<title>L6</title>", "<title>L34</title>",
+                           "<title>R0</title>", "<title>R4</title>", "<title>R32</title>"}) {
+    EXPECT_EQ(count(map, kept), 1) << kept;
+  }
+  for (const char* dropped : {"<title>L1</title>", "<title>L5</title>", "<title>R1</title>",
+                              "<title>R3</title>"}) {
+    EXPECT_EQ(count(map, dropped), 0) << dropped;
+  }
+  EXPECT_NE(map.find("for the 30 left and 30 right attributes (of 35 and 33)"),
+            std::string::npos);
+}
+
+TEST(SiftHtmlReport, RunWithoutResultsStillHasItsChartsAndList) {
+  const std::string page = page_text(pairsift::sift_page({}, nullptr, {}));
+  EXPECT_EQ(nesting_problem(page), "");
+  EXPECT_EQ(count(page, "<svg class=\"chart\""), 3);
+  EXPECT_NE(between(page, "data-chart=\"pairwise\"", "</svg>").find(">no pairwise information<"),
+            std::string::npos);
+  EXPECT_EQ(count(page, "<ol id=\"groups\">\n</ol>"), 1);
+}
+
+TEST(MergeHtmlReport, ClusterChartShowsCoverageSizesAndPurities) {
+  pairmerge::ClusterSummary summary;
+  summary.evaluated = true;
+  summary.sizes = {3, 2};
+  summary.purities = {2.0 / 3.0, 1.0};
+  summary.missed = 5;
+  summary.documents = 10;
+  const std::string chart = pairmerge::clusters_chart(summary);
+  EXPECT_EQ(nesting_problem(chart), "");
+  EXPECT_EQ(count(chart, "data-chart=\"clusters\" role=\"img\""), 1);
+  EXPECT_NE(chart.find(">documents covered: 5 of 10 (50.0%)</text>"), std::string::npos);
+  EXPECT_EQ(count(chart, "<title>cluster 1: 3 documents</title>"), 1);
+  EXPECT_EQ(count(chart, "<title>cluster 2: purity 1</title>"), 1);
+  EXPECT_EQ(count(chart, "<title>cluster "), 4);
+
+  summary.sizes.assign(pairmerge::kMostClusterBars + 5, 2);
+  summary.purities.assign(summary.sizes.size(), 0.5);
+  const std::string many = pairmerge::clusters_chart(summary);
+  EXPECT_EQ(count(many, "<title>cluster "), 2 * pairmerge::kMostClusterBars);
+  EXPECT_NE(many.find("the first 40 of 45 clusters"), std::string::npos);
+
+  pairmerge::ClusterSummary none;
+  none.stop = "document 1 has no class label: class file <a&b> cannot be opened";
+  const std::string missing = pairmerge::clusters_chart(none);
+  EXPECT_EQ(count(missing, "data-chart=\"clusters\""), 1);
+  EXPECT_NE(missing.find(">no cluster evaluation ran</text>"), std::string::npos);
+  EXPECT_NE(missing.find("class file &lt;a&amp;b&gt; cannot be opened"), std::string::npos);
+  EXPECT_EQ(count(missing, "<rect"), 0);
+}
+
+TEST(MergeHtmlReport, ContingencyChartsGoBeforeTheClusterChart) {
+  const std::vector<std::string> cells = {
+      mining::chart_figure("contingency", "cells 1", "Cells.", 100, 100, ""),
+      mining::chart_figure("contingency", "cells 2", "Cells.", 100, 100, "")};
+  const mining::HtmlPage page = pairmerge::merge_page({}, nullptr, {}, {}, cells);
+  ASSERT_EQ(page.charts.size(), 3u);
+  EXPECT_EQ(page.charts[0], cells[0]);
+  EXPECT_EQ(page.charts[1], cells[1]);
+  EXPECT_EQ(count(page.charts[2], "data-chart=\"clusters\""), 1);
+  EXPECT_TRUE(page.with_intervals);
+  EXPECT_EQ(page.results, nullptr);
+  const std::string text = page_text(page);
+  EXPECT_EQ(count(text, "<svg class=\"chart\""), 2 + 2 + 1);
+  EXPECT_LT(text.find("data-chart=\"mi-bars\""), text.find("data-chart=\"contingency\""));
+}
