@@ -17,6 +17,8 @@ from png_pixels import colour_counts  # noqa: E402
 TOP_ROWS = 10
 SHOWN_RESULTS = 100
 BEST_CELLS = 5
+# Tables up to this long are sorted by every column in the check; longer ones by two.
+SORT_EVERY_COLUMN_UP_TO = 1000
 # A printed A4 page at 96 pixels per inch, without its margins, is about this wide.
 PRINT_WIDTH = 700
 # A drawn page has text and lines: many colours, and not almost every pixel the background.
@@ -195,11 +197,15 @@ def check_structure(facts, args, header, expected_rows, faults):
 
 
 def check_sorting(browser, columns, results, faults):
-    """Clicks every column header and checks the rows come in that column's order."""
+    """Clicks every column header (on a long table a text and a number column) and checks
+    the rows come in that column's order."""
     if results < 2:
         return
     ranks = sorted(str(r) for r in range(1, results + 1))
+    checked = columns if results <= SORT_EVERY_COLUMN_UP_TO else ("x", "support")
     for j, name in enumerate(columns):
+        if name not in checked:
+            continue
         rows = browser.evaluate(SORT % j)
         if sorted(r[0] for r in rows) != ranks:
             faults.append("sorting by %s lost or repeated rows" % name)

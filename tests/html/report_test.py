@@ -3,6 +3,7 @@
 # on one case of the table below and checks the page in headless Chromium.
 # Usage: report_test.py CASE PAIRMERGE PAIRSIFT EXAMPLES_DIR
 import os
+import random
 import subprocess
 import sys
 import tempfile
@@ -19,6 +20,17 @@ HOSTILE_NAMES = [
     "</table></svg></title><b>open",
     "' onmouseover='throw 2",
 ]
+
+
+def random_transactions(rows, items, density, seed):
+    """Returns a seeded random transaction file: each item present with the given chance."""
+    rng = random.Random(seed)
+    return "".join(" ".join(str(i) for i in range(items) if rng.random() < density) + "\n"
+                   for _ in range(rows))
+
+
+# The largest page the contract allows for 10,000 results and a 30 x 30 map: a few MB.
+LARGE_PAGE_BYTES = 5_000_000
 
 # case: (program, files made in the working folder, arguments after the output options
 # ({ex} is the examples folder), exit status)
@@ -39,6 +51,9 @@ CASES = {
     "pairsift_hostile_names": ("pairsift", {"names.txt": "\n".join(HOSTILE_NAMES * 3) + "\n"},
                                "--names=names.txt {ex}/iris_transactions.txt out.txt"
                                " 0 1 1 0 1 1 20 3 0", 0),
+    # 10,000 results, 150 x 150 attributes of which the map shows 30 x 30.
+    "pairsift_ten_thousand": ("pairsift", {"t.txt": random_transactions(100, 300, 0.3, 7)},
+                              "t.txt out.txt 1 1 1 1 1 1 10000 150 0", 0),
     # The input is rejected after the options were accepted: the page shows the error.
     "pairmerge_input_error": ("pairmerge", {"t.txt": "2\n2\n1 2 1\nnan 4 1\n"},
                               "t.txt out.txt 0.5 5 1 1 0", 1),
@@ -63,6 +78,10 @@ def main():
         page, table = os.path.join(work, "report.html"), os.path.join(work, "table.tsv")
         if not os.path.exists(page):
             print("FAILED: %s wrote no page" % " ".join(command))
+            return 1
+        size = os.path.getsize(page)
+        if size > LARGE_PAGE_BYTES:
+            print("FAILED: the page has %d bytes, more than %d" % (size, LARGE_PAGE_BYTES))
             return 1
         if not os.path.exists(table):  # a failed run writes no table: the page has no rows
             with open(table, "w") as out:
