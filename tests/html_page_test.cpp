@@ -93,6 +93,7 @@ TEST(HtmlPage, EscapesTheFiveMarkupCharacters) {
       {"a'b", "a&#39;b"},
       {"&amp;", "&amp;amp;"},
       {"", ""},
+      {"a\x01" "b\x7f\tc", "a\xef\xbf\xbd" "b\xef\xbf\xbd\tc"},
       {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // UTF-8 passes through
   };
   for (const auto& c : cases) EXPECT_EQ(mining::html_escape(c.text), c.escaped) << c.text;
@@ -102,8 +103,8 @@ TEST(HtmlPage, SvgNumbersKeepOneDecimal) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{0.0, "0"}, {12.0, "12"}, {3.14159, "3.1"}, {-0.04, "0"}, {-2.35, "-2.4"},
-               {1e9, "1000000000"}, {0.0 / 0.0, "0"}};
+  } cases[] = {{0.0, "0"},      {12.0, "12"},        {3.14159, "3.1"}, {-0.04, "0"},
+               {-2.35, "-2.4"}, {1e9, "1000000000"}, {0.0 / 0.0, "0"}};
   for (const auto& c : cases) EXPECT_EQ(mining::svg_number(c.value), c.text) << c.value;
 }
 

@@ -28,7 +28,8 @@ TEST(StderrLines, KeepsEveryLineAndPassesEverythingOn) {
   CapturedStderr stderr_text;
   {
     mining::StderrLines copy;
-    std::cerr << "first line\n" << "second" << ' ' << 42 << "\n\nunfinished";
+    std::cerr << "first line\n"
+              << "second" << ' ' << 42 << "\n\nunfinished";
     std::ostream progress(copy.original());
     progress << "\rpairs 3 of 9" << std::flush;
     EXPECT_EQ(copy.lines(),
