@@ -27,7 +27,8 @@ struct MergeProblem {
   mining::ValueDomains domains;
   double merging_threshold = 0.0;
   int start_left_index = 0;  // first left attribute the search starts from
-  // interval_term(c, row_count) for c = 0 .. row_count, so the balancing takes no logarithm.
+  // interval_term(c, row_count) for c = 0 up to row_count or a cap (see run.cpp), so the
+  // balancing takes no logarithm for most intervals.
   std::vector<double> interval_terms;
   // The class-label file the clusters are rated against; empty uses the file named from
   // input_file (class_file_name).

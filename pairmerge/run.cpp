@@ -1,6 +1,8 @@
 // The run of pairmerge once its table is read.
 #include "pairmerge/run.h"
 
+#include <algorithm>
+
 #include "engine/value_domains.h"
 #include "pairmerge/interval_score_cache.h"
 #include "pairmerge/merge_context.h"
@@ -8,6 +10,13 @@
 #include "pairmerge/result_clustering.h"
 
 namespace pairmerge {
+
+namespace {
+
+// Interval row counts whose term the run's table holds (8 bytes each).
+constexpr int kTabledIntervalCounts = 1 << 15;
+
+}  // namespace
 
 void set_up_search(MergeContext& context) {
   MergeProblem& problem = context.problem;
@@ -18,9 +27,12 @@ void set_up_search(MergeContext& context) {
   mining::build_value_domains(problem.table, problem.domains);
   mining::normalise_domains(problem.domains);
   mining::order_gaps(problem.attributes, problem.domains);
+  // The table covers the counts most intervals have; a larger count is computed when asked
+  // (the same double), so a table of many rows does not hold a term per row.
   const int rows = problem.table.row_count;
-  problem.interval_terms.resize(static_cast<std::size_t>(rows) + 1);
-  for (int c = 0; c <= rows; ++c) {
+  const int tabled = std::min(rows, kTabledIntervalCounts);
+  problem.interval_terms.resize(static_cast<std::size_t>(tabled) + 1);
+  for (int c = 0; c <= tabled; ++c) {
     problem.interval_terms[c] = interval_term(c, static_cast<double>(rows));
   }
   sink.result_list.allocate(sink.result_list.number_of_result, problem.attributes.left_count,

@@ -20,6 +20,7 @@
 #include <limits>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -517,14 +518,25 @@ class OrderedCommit {
   }
 
  private:
+  // A job's holes all come after its own pairs (a split-off takes the rest of a loop, and
+  // every loop shallower than it has nothing left), so its trace is committed and let go
+  // before the jobs of the holes it reached are: a chain of split-offs does not keep every
+  // trace of the chain until the last is committed.
   void replay_job(Job& job) {
     pool_.wait(job);
+    std::vector<std::shared_ptr<Job>> reached;
+    reached_holes_ = &reached;
     for (std::size_t c = 0; c < job.trace.size(); c = job.trace[c].end) {
       replay(job, c, job.depth, job.total);
     }
-    // The trace is committed: its memory goes now, not when the last reference does.
+    reached_holes_ = nullptr;
     std::deque<TraceEntry>().swap(job.trace);
     std::vector<std::shared_ptr<Job>>().swap(job.holes);
+    for (std::shared_ptr<Job>& hole : reached) {
+      load_pair(worker_.pair, hole->x, hole->y);
+      replay_job(*hole);
+      hole.reset();
+    }
   }
 
   // Commits the pair of entry k, which a parent whose accumulated value is acc made, and its
@@ -532,9 +544,10 @@ class OrderedCommit {
   void replay(Job& job, std::size_t k, int depth, double acc) {
     const TraceEntry& entry = job.trace[k];
     if (entry.kind == kHole) {
-      replay_job(*job.holes[static_cast<std::size_t>(entry.attribute)]);
+      reached_holes_->push_back(job.holes[static_cast<std::size_t>(entry.attribute)]);
       return;
     }
+    if (!reached_holes_->empty()) throw std::logic_error("pairsift: a pair traced after a hole");
     SetPair& pair = worker_.pair;
     if (entry.kind == kXStep) {
       pair.x_set[pair.x_size++] = entry.attribute;
@@ -591,6 +604,8 @@ class OrderedCommit {
   SiftWorker worker_;
   SubtreeSearch search_;
   bool best_changed_ = false;
+  // The holes reached so far by the replay of the job being committed, in order.
+  std::vector<std::shared_ptr<Job>>* reached_holes_ = nullptr;
 };
 
 }  // namespace
