@@ -152,12 +152,24 @@ std::string heat_colour(double share) {
   return text;
 }
 
-// A label cut to at most limit characters (on a UTF-8 boundary), with "…" when cut.
-std::string cut_label(const std::string& label, std::size_t limit) {
-  if (label.size() <= limit) return label;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) --end;
-  return label.substr(0, end) + "\u2026";
+// The most characters of a heat-map label shown; the whole label is its tooltip.
+constexpr std::size_t kLabelChars = 40;
+
+// The byte offset nearest at (not after it) that starts a UTF-8 character of text.
+std::size_t character_start(const std::string& text, std::size_t at) {
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+    --at;
+  }
+  return at;
+}
+
+// A label of at most kLabelChars bytes: a longer one keeps its beginning and its end, where
+// labels that share a beginning differ, with "…" between them.
+std::string cut_label(const std::string& label) {
+  if (label.size() <= kLabelChars) return label;
+  const std::size_t head = character_start(label, kLabelChars / 2);
+  const std::size_t tail = character_start(label, label.size() - (kLabelChars / 2 - 1));
+  return label.substr(0, head) + "\u2026" + label.substr(tail);
 }
 
 // A side of a result as cell text: escaped, with a line-break chance after each ";".
@@ -457,25 +469,26 @@ std::string heat_map_chart(const HeatMap& map) {
     }
   }
   const double span = high > low ? high - low : 1.0;
-  const std::size_t label_chars = 18;
-  // Room for the row labels and the slanted column labels, by their longest (about 6.5
-  // units a character, the markers included).
-  const auto longest = [label_chars](const std::vector<std::string>& labels) {
+  // Room for the row labels and the slanted column labels, by the longest shown (about 7
+  // units a character, the marker included); the last column's label reaches out right.
+  const auto longest = [](const std::vector<std::string>& labels) {
     std::size_t most = 1;
-    for (const std::string& label : labels)
-      most = std::max(most, std::min(label.size(), label_chars) + 2);
-    return static_cast<double>(most);
+    for (const std::string& label : labels) {
+      most = std::max(most, std::min(label.size(), kLabelChars) + 2);
+    }
+    return 7.0 * static_cast<double>(most);
   };
-  const double label_w = std::clamp(6.5 * longest(map.row_labels) + 8.0, 30.0, 130.0);
-  const double header_h = std::clamp(0.82 * 6.5 * longest(map.column_labels) + 10.0, 24.0, 110.0);
+  const double label_w = std::clamp(longest(map.row_labels) + 8.0, 30.0, 300.0);
+  const double header_h = std::clamp(0.82 * longest(map.column_labels) + 10.0, 24.0, 250.0);
+  const double left = label_w + 22.0;  // 22: the row axis name
+  const double top = header_h + 18.0;  // 18: the column axis name
   const double cell =
-      std::clamp((kChartWidth - label_w - 40.0) / static_cast<double>(columns), 8.0, 36.0);
+      std::clamp((kChartWidth - left - 20.0) / static_cast<double>(columns), 8.0, 36.0);
   const double grid_w = cell * static_cast<double>(columns);
   const double grid_h = cell * static_cast<double>(rows);
-  const double left = label_w + 16.0;  // 16: the row axis name
-  const double top = header_h + 18.0;  // 18: the column axis name
   const double legend_top = top + grid_h + 26.0;
-  const double width = std::max(kChartWidth, left + grid_w + 20.0);
+  const double last_label = 0.58 * longest({map.column_labels.back()});
+  const double width = std::max(kChartWidth, left + grid_w + last_label + 10.0);
   const double height = legend_top + 44.0;
   const auto marked = [](const std::vector<bool>& flags, std::size_t k) {
     return k < flags.size() && flags[k];
@@ -490,7 +503,7 @@ std::string heat_map_chart(const HeatMap& map) {
     const double x = left + cell * (static_cast<double>(c) + 0.5);
     const bool mark = marked(map.marked_columns, c);
     const std::string label =
-        (mark ? "\u25B8 " : "") + cut_label(map.column_labels[c], label_chars);
+        (mark ? "\u25B8 " : "") + cut_label(map.column_labels[c]);
     body += "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(top - 6) +
             "\" transform=\"rotate(-55 " + svg_number(x) + " " + svg_number(top - 6) + ")\"" +
             (mark ? " class=\"marked\" font-weight=\"700\"" : "") + "><title>" +
@@ -500,7 +513,7 @@ std::string heat_map_chart(const HeatMap& map) {
   for (std::size_t r = 0; r < rows; ++r) {
     const double y = top + cell * (static_cast<double>(r) + 0.5) + 4;
     const bool mark = marked(map.marked_rows, r);
-    const std::string label = cut_label(map.row_labels[r], label_chars) + (mark ? " \u25C2" : "");
+    const std::string label = cut_label(map.row_labels[r]) + (mark ? " \u25C2" : "");
     body += "<text x=\"" + svg_number(left - 4) + "\" y=\"" + svg_number(y) +
             "\" text-anchor=\"end\"" + (mark ? " class=\"marked\" font-weight=\"700\"" : "") +
             "><title>" + html_escape(map.row_labels[r]) + "</title>" + html_escape(label) +

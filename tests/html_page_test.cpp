@@ -252,6 +252,13 @@ TEST(HtmlPage, HeatMapDrawsOneCellPerValueWithLabelsMarksAndOutline) {
   EXPECT_NE(cells.find("fill=\"#eff6fc\""), std::string::npos);  // 1: the pale end
   EXPECT_NE(cells.find("fill=\"#08306b\""), std::string::npos);  // 6: the dark end
 
+  // A long label keeps its beginning and its end on the axis, and is whole in its tooltip.
+  map.row_labels[0] = "0=[4.3,7.4];3=[1,1];4=[0.1,0.6];5=[1.25,2.5];6=[7,9]";
+  const std::string cut = mining::heat_map_chart(map);
+  EXPECT_NE(cut.find("<title>" + map.row_labels[0] + "</title>0=[4.3,7.4];3=[1,1];\u2026"
+                     "=[1.25,2.5];6=[7,9]</text>"),
+            std::string::npos);
+
   mining::HeatMap empty;
   empty.kind = "pairwise";
   empty.empty_text = "nothing here";
