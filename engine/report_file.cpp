@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 namespace mining {
@@ -49,35 +51,102 @@ std::string temporary_pattern(const std::string& name) {
   return folder + "." + file + ".tmp-XXXXXX";
 }
 
+// Creates a new file named after pattern, its trailing "XXXXXX" replaced by random letters
+// and digits, with the permissions a newly created file gets; the descriptor, or -1.
+int create_unique(std::string& path) {
+  static constexpr char kLetters[] =
+      "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  thread_local std::minstd_rand random(std::random_device{}());
+  const std::size_t tail = path.size() - 6;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    for (std::size_t i = tail; i < path.size(); ++i) {
+      path[i] = kLetters[random() % (sizeof kLetters - 1)];
+    }
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (descriptor >= 0 || errno != EEXIST) return descriptor;
+  }
+  return -1;
+}
+
 }  // namespace
 
-ReportFile::ReportFile(std::string name) : name_(std::move(name)) {
-  std::string pattern = temporary_pattern(name_);
-  std::vector<char> path(pattern.begin(), pattern.end());
-  path.push_back('\0');
-  const int descriptor = name_.empty() ? -1 : mkstemp(path.data());
-  if (descriptor < 0) {
+DescriptorBuffer::DescriptorBuffer() : buffer_(1 << 14) {
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
+
+bool DescriptorBuffer::write_all(const char* text, std::size_t count) {
+  if (descriptor_ < 0) return false;
+  while (count > 0) {
+    const ssize_t written = write(descriptor_, text, count);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    text += written;
+    count -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool DescriptorBuffer::drain() {
+  const std::size_t pending = static_cast<std::size_t>(pptr() - pbase());
+  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  return write_all(buffer_.data(), pending);
+}
+
+DescriptorBuffer::int_type DescriptorBuffer::overflow(int_type c) {
+  if (!drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize DescriptorBuffer::xsputn(const char* text, std::streamsize count) {
+  const std::streamsize room = epptr() - pptr();
+  if (count <= room) {
+    traits_type::copy(pptr(), text, static_cast<std::size_t>(count));
+    pbump(static_cast<int>(count));
+    return count;
+  }
+  // Too big for what is left: what is buffered goes first, then the text itself.
+  if (!drain() || !write_all(text, static_cast<std::size_t>(count))) return 0;
+  return count;
+}
+
+int DescriptorBuffer::sync() { return drain() ? 0 : -1; }
+
+ReportFile::ReportFile(std::string name) : name_(std::move(name)), out_(&buffer_) {
+  if (name_.empty()) {
     out_.setstate(std::ios::failbit);
     return;
   }
-  close(descriptor);
-  temporary_ = path.data();
-  // Reports get the permissions a newly created file gets (mkstemp makes it private).
-  const mode_t mask = umask(0);
-  umask(mask);
-  chmod(temporary_.c_str(), 0666 & ~mask);
+  std::string path = temporary_pattern(name_);
+  descriptor_ = create_unique(path);
+  if (descriptor_ < 0) {
+    out_.setstate(std::ios::failbit);
+    return;
+  }
+  temporary_ = std::move(path);
+  buffer_.attach(descriptor_);
   slot_ = register_temporary(temporary_.c_str());
   open_ = true;
-  out_.open(temporary_, std::ios::out | std::ios::trunc | std::ios::binary);
-  if (!out_.is_open()) out_.setstate(std::ios::failbit);
 }
 
 ReportFile::~ReportFile() { discard(); }
 
+bool ReportFile::close_descriptor() {
+  if (descriptor_ < 0) return false;
+  const bool closed = close(descriptor_) == 0;
+  descriptor_ = -1;
+  buffer_.attach(-1);
+  return closed;
+}
+
 bool ReportFile::commit() {
   if (!open_) return false;
-  if (out_.is_open()) out_.close();
-  const bool written = !out_.fail();
+  out_.flush();
+  const bool written = !out_.fail() && close_descriptor();
   if (written && std::rename(temporary_.c_str(), name_.c_str()) == 0) {
     unregister_temporary(slot_);
     slot_ = -1;
@@ -90,7 +159,8 @@ bool ReportFile::commit() {
 
 void ReportFile::discard() {
   if (!open_) return;
-  if (out_.is_open()) out_.close();
+  close_descriptor();
+  out_.setstate(std::ios::failbit);
   unlink(temporary_.c_str());
   unregister_temporary(slot_);
   slot_ = -1;

@@ -4,10 +4,35 @@
 // the run.
 #pragma once
 
-#include <fstream>
+#include <ostream>
+#include <streambuf>
 #include <string>
+#include <vector>
 
 namespace mining {
+
+// An output buffer over a file descriptor it does not own: large writes go straight to the
+// file, a failed write leaves the stream failed.
+class DescriptorBuffer : public std::streambuf {
+ public:
+  DescriptorBuffer();
+  // Writes to descriptor from now on (-1: every write fails).
+  void attach(int descriptor) { descriptor_ = descriptor; }
+
+ protected:
+  int_type overflow(int_type c) override;
+  std::streamsize xsputn(const char* text, std::streamsize count) override;
+  int sync() override;
+
+ private:
+  // Writes everything buffered; false on a failed write.
+  bool drain();
+  // Writes count bytes of text whole, across partial writes and interruptions.
+  bool write_all(const char* text, std::size_t count);
+
+  std::vector<char> buffer_;
+  int descriptor_ = -1;
+};
 
 class ReportFile {
  public:
@@ -21,7 +46,7 @@ class ReportFile {
 
   // The stream to write the report to. After a failed write it stays failed, so nothing
   // more reaches the file.
-  std::ofstream& stream() { return out_; }
+  std::ostream& stream() { return out_; }
   // True while every write so far succeeded.
   bool good() const { return !out_.fail(); }
   const std::string& name() const { return name_; }
@@ -34,9 +59,14 @@ class ReportFile {
   void discard();
 
  private:
+  // Closes the temporary's descriptor; false when it was not open or closing failed.
+  bool close_descriptor();
+
   std::string name_;
   std::string temporary_;
-  std::ofstream out_;
+  DescriptorBuffer buffer_;
+  std::ostream out_;
+  int descriptor_ = -1;
   int slot_ = -1;  // entry in the registry of open temporaries
   bool open_ = false;
 };

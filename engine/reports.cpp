@@ -49,7 +49,7 @@ void write_report_line(std::ostream& out, const ResultRecord& record) {
   out << text;
 }
 
-void write_reports(const ResultList& list, const std::string& output_file, int start_index,
+bool write_reports(const ResultList& list, const std::string& output_file, int start_index,
                    const std::string* prefix, const ErrorReporter& reporter) {
   const std::string main_name = main_report_name(output_file, start_index, prefix);
   // Each file is written beside its name and renamed into place once complete.
@@ -80,13 +80,17 @@ void write_reports(const ResultList& list, const std::string& output_file, int s
   opp_recall.stream() << opp_recall_text;
 
   // A file that could not be created, written, closed or renamed keeps its previous version.
-  const auto finish = [&reporter](ReportFile& file) {
-    if (!file.commit()) reporter.report_write_failure(file.name());
+  bool all_written = true;
+  const auto finish = [&reporter, &all_written](ReportFile& file) {
+    if (file.commit()) return;
+    reporter.report_write_failure(file.name());
+    all_written = false;
   };
   finish(main_report);
   finish(recall);
   finish(mi);
   finish(opp_recall);
+  return all_written;
 }
 
 }  // namespace mining

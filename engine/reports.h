@@ -20,8 +20,9 @@ void append_report_line(std::string& text, const ResultRecord& record);
 // index and the prefix, or output_file without a prefix) and to recall.txt, mi.txt and
 // opp_recall.txt in the working directory, each replaced whole (see ReportFile). A file that
 // cannot be created, written or put in place goes to the reporter, which marks the run as
-// failed, and keeps its previous version; the other files are written all the same.
-void write_reports(const ResultList& list, const std::string& output_file, int start_index,
+// failed, and keeps its previous version; the other files are written all the same. Returns
+// true when every file was put in place.
+bool write_reports(const ResultList& list, const std::string& output_file, int start_index,
                    const std::string* prefix, const ErrorReporter& reporter);
 
 }  // namespace mining

@@ -39,32 +39,37 @@ void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int 
 }
 
 // Splits every cell of the parent level by the intervals of one attribute into child. All
-// rows of one interval are visited together, so a parent cell meets each interval in one run.
+// rows of one interval are visited together, so a parent cell meets each interval in one run;
+// each child's weight and one of its rows are taken on the way.
 void refine(CellTally& t, const mining::Table& table, const PrefixLevel& parent,
             PrefixLevel& child, int position) {
   const std::vector<int>& parent_of = parent.cell_of_row;
   std::vector<int>& child_of_row = child.cell_of_row;
   child_of_row.resize(parent_of.size());
+  std::vector<long long>& weight = child.weight;
+  std::vector<int>& some_row = child.some_row;
+  weight.clear();
+  some_row.clear();
   const int parents = parent.count;
   t.last_interval.assign(parents, -1);
   t.child_of.resize(parents);
-  int children = 0;
+  const std::vector<int>& w = table.weights;
   const std::vector<const std::vector<int>*>& lists = t.interval_list[position];
   for (int interval = 0; interval < static_cast<int>(lists.size()); ++interval) {
     for (int r : *lists[interval]) {
       const int p = parent_of[r];
       if (t.last_interval[p] != interval) {
         t.last_interval[p] = interval;
-        t.child_of[p] = children++;
+        t.child_of[p] = static_cast<int>(weight.size());
+        weight.push_back(0);
+        some_row.push_back(r);
       }
-      child_of_row[r] = t.child_of[p];
+      const int c = t.child_of[p];
+      child_of_row[r] = c;
+      weight[c] += w[r];
     }
   }
-  child.count = children;
-  std::vector<long long>& weight = child.weight;
-  weight.assign(children, 0);
-  const std::vector<int>& w = table.weights;
-  for (std::size_t r = 0; r < child_of_row.size(); ++r) weight[child_of_row[r]] += w[r];
+  child.count = static_cast<int>(weight.size());
 }
 
 // The levels (i, 1) .. (i, k) into row (entry j - 1), refined from (i, 0) by the Y
@@ -102,16 +107,15 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   top.cell_of_row.assign(n, 0);
   top.count = 1;
   top.weight.assign(1, table.total_weight);
+  top.some_row.assign(1, 0);
   for (int i = 1; i <= m; ++i) refine(t, table, t.x_levels[i - 1], t.x_levels[i], i - 1);
   build_row(t, table, m, m, k, t.upper);
 
-  // One row of every full cell, the first in row order.
   const PrefixLevel& full = t.upper[k - 1];
   const int cells = full.count;
-  t.representative.assign(cells, -1);
-  for (int r = 0; r < n; ++r) {
-    if (t.representative[full.cell_of_row[r]] < 0) t.representative[full.cell_of_row[r]] = r;
-  }
+  // One row of every full cell; the upper levels are swapped out below, so it is kept here.
+  std::vector<int>& representative = t.representative;
+  representative = full.some_row;
   out.x = saved_x;
   out.y = saved_y;
   out.bounds_by_interval = true;
@@ -125,7 +129,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
   // length in increasing Y length, then those sums from the longest X prefix back. The term
   // of (a, b) depends only on the weights of a row's prefix cell at level (a, b) and of its
-  // parents, so it is computed once per cell of that level, from its first row; the levels
+  // parents, so it is computed once per cell of that level, from any one of its rows; the levels
   // of X prefix lengths a and a - 1 are at hand while the sums of a are made.
   const double total = static_cast<double>(table.total_weight);
   const auto level_at = [&t](int i, int j, bool is_upper) -> const PrefixLevel& {
@@ -145,20 +149,16 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
       const auto p = [total](const PrefixLevel& l, int r) {
         return static_cast<double>(l.weight[l.cell_of_row[r]]) / total;
       };
-      t.first_row.assign(here.count, -1);
-      for (int r = 0; r < n; ++r) {
-        if (t.first_row[here.cell_of_row[r]] < 0) t.first_row[here.cell_of_row[r]] = r;
-      }
       t.term_of_cell.resize(here.count);
       for (int cell = 0; cell < here.count; ++cell) {
-        const int r = t.first_row[cell];
+        const int r = here.some_row[cell];
         t.term_of_cell[cell] = (a == 1 && b == 1)
                                    ? first_chain_term(p(here, r), p(left, r), p(up, r))
                                    : conditional_chain_term(p(here, r), p(diagonal, r),
                                                             p(left, r), p(up, r));
       }
       for (int c = 0; c < cells; ++c) {
-        const double term = t.term_of_cell[here.cell_of_row[t.representative[c]]];
+        const double term = t.term_of_cell[here.cell_of_row[representative[c]]];
         sums[c] = term + sums[c];
       }
     }
@@ -173,7 +173,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   const PrefixLevel& x_full = t.x_levels[m];
   const PrefixLevel& y_full = t.upper[k - 1];
   for (int c = 0; c < cells; ++c) {
-    const int r = t.representative[c];
+    const int r = representative[c];
     PairOutcome::CellSums& sums = out.cell_sums[c];
     sums.joint_weight = full_weight[c];
     sums.x_weight = static_cast<double>(x_full.weight[x_full.cell_of_row[r]]);

@@ -18,6 +18,8 @@ struct PairOutcome;
 struct PrefixLevel {
   std::vector<int> cell_of_row;
   std::vector<long long> weight;
+  // One row of each cell: every row of a cell lies in the same cell of each coarser level.
+  std::vector<int> some_row;
   int count = 0;
 };
 
@@ -38,13 +40,12 @@ struct CellTally {
   // Scratch of a refinement, indexed by parent cell.
   std::vector<int> last_interval;
   std::vector<int> child_of;
-  // Per full cell: one of its rows, its weight, and the running sum of the terms of the X
-  // prefix length at hand.
+  // Per full cell: one of its rows, its weight, and the running sum of the terms of the X prefix length at
+  // hand.
   std::vector<int> representative;
   std::vector<double> full_weight;
   std::vector<double> row_sum;
-  // Per cell of the level at hand: its first row and its chain term.
-  std::vector<int> first_row;
+  // Per cell of the level at hand: its chain term.
   std::vector<double> term_of_cell;
 };
 

@@ -126,10 +126,10 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOu
   // Every row is a cell of its own.
   out.x = saved_x;
   out.y = saved_y;
+  out.bounds_by_interval = false;  // before size_cells, which sizes the bounds by it
   out.size_cells(table.row_count);
   out.cell_of_row.resize(table.row_count);
   out.plain_offers = true;
-  out.bounds_by_interval = false;
   out.standard_text = false;
   std::ostringstream console;
   std::vector<int> joint;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "pairmerge/interval_rows.h"
 #include "pairmerge/merge_context.h"
@@ -306,6 +307,10 @@ void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome
   build_interval_rows(problem, worker);
   measure_pair(problem, worker, out, strategy.cells);
   release_interval_rows(worker);
+  out.best_cell_mi = -std::numeric_limits<double>::infinity();
+  for (const PairOutcome::CellSums& sums : out.cell_sums) {
+    if (sums.mi > out.best_cell_mi) out.best_cell_mi = sums.mi;
+  }
 }
 
 }  // namespace pairmerge

@@ -93,6 +93,15 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   mining::ResultRecord& c = list.candidate;
   const std::size_t width = static_cast<std::size_t>(m + k);
   const double total = static_cast<double>(table.total_weight);
+  if (!outcome.plain_offers && !list.admits(outcome.best_cell_mi)) {
+    // The list is full and beats every cell: no row is offered and the list stays as it is;
+    // the candidate ends as after the rows' loop.
+    if (row_count > 0) {
+      c.x_size = 0;
+      c.y_size = 0;
+    }
+    return;
+  }
   std::vector<double>& bounds_low = sink.bounds_low;
   std::vector<double>& bounds_high = sink.bounds_high;
   for (int r = 0; r < row_count; ++r) {

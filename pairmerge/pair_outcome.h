@@ -25,6 +25,9 @@ struct PairOutcome {
     double y_weight = 0.0;
   };
   std::vector<CellSums> cell_sums;
+  // The highest mi among the cells (NaN ones left out), or -infinity: a full list that does
+  // not admit it admits no cell of the pair.
+  double best_cell_mi = 0.0;
   std::vector<unsigned char> cell_excluded;
   // The bounds of a row's cell on each attribute, which the sink widens to the row's own
   // value. Either by interval: per position of the pair (X attributes first, then Y), the

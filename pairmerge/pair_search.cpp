@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <optional>
 #include <ostream>
 #include <string>
 
@@ -161,18 +160,12 @@ void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
   PairEnumerator pairs(problem);
   mining::run_ordered_pipeline<PairTask, PairOutcome>(
       worker_count, static_cast<std::size_t>(worker_count) * kPairsInFlightPerWorker,
-      [&pairs]() -> std::optional<PairTask> {
-        PairTask task;
-        if (!pairs.next(task.x, task.y)) return std::nullopt;
-        return task;
-      },
-      [&](const PairTask& task, int index) {
+      [&pairs](PairTask& task) { return pairs.next(task.x, task.y); },
+      [&](const PairTask& task, int index, PairOutcome& outcome) {
         MergeWorker& worker = worker_of(index);
         worker.pair.x = task.x;
         worker.pair.y = task.y;
-        PairOutcome outcome;
         evaluate_pair(problem, worker, outcome, strategy);
-        return outcome;
       },
       [&](const PairTask&, const PairOutcome& outcome) {
         commit_pair(problem, context.sink, reports, outcome);

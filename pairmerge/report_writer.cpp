@@ -23,6 +23,13 @@ void ReportWriter::rewrite(const mining::ResultList& list, const std::string& pr
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
+  if (may_skip_ && pending_.size() >= 2) {
+    // The front is being written; the last one waiting is replaced, reusing its storage.
+    pending_.back().first = list;
+    pending_.back().second = prefix;
+    ++skipped_;
+    return;
+  }
   changed_.wait(lock, [this] { return pending_.size() < kPendingRewrites; });
   pending_.emplace_back(list, prefix);
   changed_.notify_all();
@@ -47,9 +54,11 @@ void ReportWriter::write_loop() {
     // The front stays queued while it is written, so the queue's bound holds for it too.
     std::pair<mining::ResultList, std::string>& next = pending_.front();
     lock.unlock();
-    mining::write_reports(next.first, problem_.output_file, problem_.start_left_index, &next.second,
-                          reporter_);
+    const bool written = mining::write_reports(next.first, problem_.output_file,
+                                               problem_.start_left_index, &next.second, reporter_);
     lock.lock();
+    if (!written) failed_ = true;
+    may_skip_ = !failed_;
     pending_.pop_front();
     changed_.notify_all();
   }

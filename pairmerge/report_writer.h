@@ -1,5 +1,9 @@
 // The report rewrites of the pair search, written in the order they were asked for, either
 // at once on the calling thread or by a writer thread of their own from copies of the list.
+// The writer thread skips a rewrite that a newer one replaces before its turn comes, as long
+// as every rewrite so far was put in place: the files then pass through fewer versions but
+// end the same. Once a rewrite has failed, every later one is written, so each failure is
+// reported as on one thread.
 #pragma once
 
 #include <condition_variable>
@@ -15,7 +19,8 @@ namespace pairmerge {
 
 struct MergeProblem;
 
-// Rewrites held back at most, so the copies do not pile up behind a slow disk.
+// Rewrites held back at most (the one being written included) while they are not replaced,
+// so the copies do not pile up behind a slow disk.
 inline constexpr std::size_t kPendingRewrites = 4;
 
 class ReportWriter {
@@ -29,10 +34,13 @@ class ReportWriter {
   ~ReportWriter();
 
   // Rewrites the reports with the list as it stands and the prefix (a copy is written later
-  // when threaded; waits while kPendingRewrites copies are still unwritten).
+  // when threaded: it replaces a copy still waiting while rewrites may be skipped, otherwise
+  // waits while kPendingRewrites copies are still unwritten).
   void rewrite(const mining::ResultList& list, const std::string& prefix);
   // Returns once every rewrite asked for is written. Later calls do nothing.
   void finish();
+  // Rewrites replaced by newer ones before they were written (after finish).
+  std::size_t skipped() const { return skipped_; }
 
  private:
   void write_loop();
@@ -44,6 +52,11 @@ class ReportWriter {
   std::condition_variable changed_;
   std::deque<std::pair<mining::ResultList, std::string>> pending_;
   bool finishing_ = false;
+  // Set once a rewrite was put in place whole and cleared by the first one that was not: a
+  // waiting rewrite may be replaced only while it is set.
+  bool may_skip_ = false;
+  bool failed_ = false;
+  std::size_t skipped_ = 0;  // rewrites replaced before they were written
   std::thread writer_;
 };
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -19,16 +19,17 @@ std::vector<int> consumed_order(int threads, std::size_t in_flight, int count,
   std::vector<int> order;
   mining::run_ordered_pipeline<int, int>(
       threads, in_flight,
-      [&]() -> std::optional<int> {
-        if (cursor == count) return std::nullopt;
+      [&](int& task) {
+        if (cursor == count) return false;
         const int now = ++open;
         if (most_in_flight != nullptr && now > most_in_flight->load()) most_in_flight->store(now);
-        return cursor++;
+        task = cursor++;
+        return true;
       },
-      [](int task, int worker) {
+      [](int task, int worker, int& result) {
         EXPECT_GE(worker, 0);
         std::this_thread::sleep_for(std::chrono::microseconds((task * 7919) % 13 * 50));
-        return task * 2;
+        result = task * 2;
       },
       [&](int task, int result) {
         EXPECT_EQ(result, task * 2);
@@ -48,8 +49,8 @@ TEST(OrderedPipeline, ConsumesInHandOutOrderForEveryThreadCount) {
       std::atomic<int> most{0};
       EXPECT_EQ(consumed_order(threads, in_flight, 200, &most), expected)
           << threads << " threads, " << in_flight << " in flight";
-      // The task being consumed is no longer counted as in flight.
-      EXPECT_LE(most.load(), static_cast<int>(in_flight) + 1);
+      // A task counts as in flight until it has been consumed.
+      EXPECT_LE(most.load(), std::max(static_cast<int>(in_flight), 1));
     }
   }
   EXPECT_TRUE(consumed_order(4, 8, 0).empty());
@@ -63,13 +64,15 @@ TEST(OrderedPipeline, AnExceptionStopsThePipelineAndReachesTheCaller) {
       const auto run = [&] {
         mining::run_ordered_pipeline<int, int>(
             threads, 4,
-            [&]() -> std::optional<int> {
+            [&](int& task) {
               if (failing_stage == 0 && cursor == 30) throw std::runtime_error("next");
-              return cursor < 100 ? std::optional<int>(cursor++) : std::nullopt;
+              if (cursor == 100) return false;
+              task = cursor++;
+              return true;
             },
-            [&](int task, int) {
+            [&](int task, int, int& result) {
               if (failing_stage == 1 && task == 30) throw std::runtime_error("work");
-              return task;
+              result = task;
             },
             [&](int task, int) {
               if (failing_stage == 2 && task == 30) throw std::runtime_error("consume");

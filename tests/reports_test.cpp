@@ -7,6 +7,7 @@
 
 #include "engine/report_names.h"
 #include "pairmerge/merge_context.h"
+#include "pairmerge/report_writer.h"
 #include "test_support.h"
 
 using testing_support::read_file;
@@ -101,4 +102,46 @@ TEST(Reports, UnwritableFileIsNamedAndTheOthersAreWritten) {
             "cannot write report file missing_dir/out.txt\ncannot write report file mi.txt\n");
   EXPECT_EQ(read_file("recall.txt"), "0.8\n");
   EXPECT_EQ(read_file("opp_recall.txt"), "0.75\n");
+}
+
+// Many rewrites in a row through the writer thread: the files end as the last list, and while
+// every rewrite fails none is skipped, so each failure is reported as on one thread.
+TEST(Reports, WriterThreadEndsWithTheLastListAndReportsEveryFailure) {
+  for (const bool failing : {false, true}) {
+    SCOPED_TRACE(failing ? "failing" : "writable");
+    TempDir dir;
+    WorkingDirectory cwd(dir.path());
+    pairmerge::MergeContext s =
+        search_with_results(failing ? "missing_dir/out.txt" : "out.txt", 5);
+    std::ostringstream errors;
+    s.sink.errors = &errors;
+    const int rewrites = 300;
+    std::size_t skipped = 0;
+    {
+      pairmerge::ReportWriter writer(s.problem, s.sink.reporter(), true);
+      for (int i = 0; i < rewrites; ++i) {
+        s.sink.result_list.result_count = i % 5 + 1;
+        s.sink.result_list.results[0].mi = i;
+        writer.rewrite(s.sink.result_list, "0");
+      }
+      writer.finish();
+      skipped = writer.skipped();
+    }
+    const std::string written = read_file("mi.txt");
+    TempDir plain_dir;
+    WorkingDirectory plain_cwd(plain_dir.path());
+    std::ostringstream plain_errors;
+    s.sink.errors = &plain_errors;
+    mining::write_reports(s.sink.result_list, "out.txt", 0, nullptr, s.sink.reporter());
+    EXPECT_EQ(written, read_file("mi.txt"));
+    if (failing) {
+      EXPECT_EQ(skipped, 0u);
+      std::string expected;
+      for (int i = 0; i < rewrites; ++i) expected += "cannot write report file missing_dir/0-0out.txt\n";
+      EXPECT_TRUE(errors.str() == expected) << errors.str().substr(0, 200);
+    } else {
+      EXPECT_EQ(errors.str(), "");
+      EXPECT_EQ(read_file(dir.file("0-0out.txt")), read_file("out.txt"));
+    }
+  }
 }
