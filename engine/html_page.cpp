@@ -41,7 +41,8 @@ svg.chart text{fill:var(--ink)}
 table{border-collapse:collapse;font-size:.88em;width:100%}
 th,td{padding:.25em .5em;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
 td[data-v]{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
-thead th{position:sticky;top:0;background:#eef2f7;cursor:pointer;user-select:none;white-space:nowrap}
+thead th{position:sticky;top:0;background:#eef2f7;cursor:pointer;user-select:none;
+white-space:nowrap}
 thead th[aria-sort=ascending]::after{content:" \25B2"}
 thead th[aria-sort=descending]::after{content:" \25BC"}
 tr.top td{background:var(--top)}
@@ -67,7 +68,8 @@ constexpr const char* kSortScript = R"(
 (function(){
 var t=document.getElementById("results");if(!t)return;
 var hs=t.tHead.rows[0].cells,b=t.tBodies[0],all=document.getElementById("show-all");
-if(all)all.addEventListener("click",function(){t.classList.add("all");all.parentNode.removeChild(all);});
+if(all)all.addEventListener("click",function(){t.classList.add("all");
+all.parentNode.removeChild(all);});
 function num(x){return isNaN(x)?-Infinity:x;}
 Array.prototype.forEach.call(hs,function(h,i){h.addEventListener("click",function(){
 var up=h.getAttribute("aria-sort")!=="ascending";
@@ -121,8 +123,8 @@ std::string tick_value(double v) {
 // SVG text at (x, y) with the given anchor and extra attributes; text is escaped.
 std::string svg_text(double x, double y, const std::string& anchor, const std::string& text,
                      const std::string& extra = "") {
-  return "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\" text-anchor=\"" +
-         anchor + "\"" + extra + ">" + html_escape(text) + "</text>";
+  return "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(y) + "\" text-anchor=\"" + anchor +
+         "\"" + extra + ">" + html_escape(text) + "</text>";
 }
 
 std::string svg_line(double x1, double y1, double x2, double y2, const std::string& stroke) {
@@ -150,12 +152,24 @@ std::string heat_colour(double share) {
   return text;
 }
 
-// A label cut to at most limit characters (on a UTF-8 boundary), with "…" when cut.
-std::string cut_label(const std::string& label, std::size_t limit) {
-  if (label.size() <= limit) return label;
-  std::size_t end = limit;
-  while (end > 0 && (static_cast<unsigned char>(label[end]) & 0xC0) == 0x80) --end;
-  return label.substr(0, end) + "\u2026";
+// The most characters of a heat-map label shown; the whole label is its tooltip.
+constexpr std::size_t kLabelChars = 40;
+
+// The byte offset nearest at (not after it) that starts a UTF-8 character of text.
+std::size_t character_start(const std::string& text, std::size_t at) {
+  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
+    --at;
+  }
+  return at;
+}
+
+// A label of at most kLabelChars bytes: a longer one keeps its beginning and its end, where
+// labels that share a beginning differ, with "…" between them.
+std::string cut_label(const std::string& label) {
+  if (label.size() <= kLabelChars) return label;
+  const std::size_t head = character_start(label, kLabelChars / 2);
+  const std::size_t tail = character_start(label, label.size() - (kLabelChars / 2 - 1));
+  return label.substr(0, head) + "\u2026" + label.substr(tail);
 }
 
 // A side of a result as cell text: escaped, with a line-break chance after each ";".
@@ -180,15 +194,17 @@ void write_run_section(std::ostream& out, const RunFacts& f) {
     out << "<dt>" << label << "</dt><dd data-fact=\"" << name << "\">" << html_escape(value)
         << "</dd>\n";
   };
-  const auto count = [](long long n) { return n < 0 ? std::string("not read") : std::to_string(n); };
+  const auto count = [](long long n) {
+    return n < 0 ? std::string("not read") : std::to_string(n);
+  };
   char seconds[32];
   std::snprintf(seconds, sizeof seconds, "%.3f s", f.seconds);
   out << "<section id=\"run\">\n<h2>Run</h2>\n<dl>\n";
   fact("program", "program", f.program);
   fact("version", "version", f.version);
   fact("input", "input file", f.input_file.empty() ? "not given" : f.input_file);
-  out << "<dt>command line</dt><dd data-fact=\"command-line\"><code>"
-      << html_escape(f.command_line) << "</code></dd>\n";
+  out << "<dt>command line</dt><dd data-fact=\"command-line\"><code>" << html_escape(f.command_line)
+      << "</code></dd>\n";
   fact("rows", "rows read", count(f.rows));
   fact("attributes", "attributes", count(f.attributes));
   fact("total-weight", "total weight",
@@ -208,13 +224,13 @@ void write_run_section(std::ostream& out, const RunFacts& f) {
 }
 
 void write_results_table(std::ostream& out, const HtmlPage& page) {
-  static const char* const kColumns[] = {"rank", "x", "y", "mi", "support", "count",
-                                         "confidence", "reverse_confidence", "all_confidence",
-                                         "lift", "entropy", "ratio"};
+  static const char* const kColumns[] = {
+      "rank",           "x",     "y",          "mi",
+      "support",        "count", "confidence", "reverse_confidence",
+      "all_confidence", "lift",  "entropy",    "ratio"};
   const int count = page.results == nullptr ? 0 : page.results->result_count;
   out << "<section id=\"table\">\n<h2>Results</h2>\n<p>" << count
-      << (count == 1 ? " result" : " results")
-      << ", best first; the " << kTopRows
+      << (count == 1 ? " result" : " results") << ", best first; the " << kTopRows
       << " best are highlighted. Click a column heading to sort by it.";
   if (count > kScreenRows) {
     out << " The screen shows the first " << kScreenRows
@@ -230,11 +246,11 @@ void write_results_table(std::ostream& out, const HtmlPage& page) {
     const ResultRecord& r = page.results->results[i];
     out << (i < kTopRows ? "<tr class=\"top\">" : "<tr>");
     out << "<td data-v=" << i + 1 << '>' << i + 1 << "<td>"
-        << side_cell(tsv_side(r.x_attrs, r.x_low, r.x_high, r.x_size, page.names,
-                              page.with_intervals))
+        << side_cell(
+               tsv_side(r.x_attrs, r.x_low, r.x_high, r.x_size, page.names, page.with_intervals))
         << "<td>"
-        << side_cell(tsv_side(r.y_attrs, r.y_low, r.y_high, r.y_size, page.names,
-                              page.with_intervals));
+        << side_cell(
+               tsv_side(r.y_attrs, r.y_low, r.y_high, r.y_size, page.names, page.with_intervals));
     for (double v : {r.mi, r.p, r.joint_weight, r.recall, r.opp_recall, r.allconf,
                      result_lift(r, page.total_weight), r.entropy, r.ratio}) {
       numeric_cell(out, v);
@@ -251,12 +267,27 @@ std::string html_escape(std::string_view text) {
   out.reserve(text.size());
   for (char c : text) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
+      default: {
+        // Control characters other than tab and line ends have no place in a page.
+        const unsigned char u = static_cast<unsigned char>(c);
+        const bool control = (u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7F;
+        out += control ? std::string("\uFFFD") : std::string(1, c);
+      }
     }
   }
   return out;
@@ -278,7 +309,8 @@ std::string command_line_text(int argc, const char* const* argv) {
     const std::string word = argv[i];
     const bool plain = !word.empty() && std::all_of(word.begin(), word.end(), [](char c) {
       const unsigned char u = static_cast<unsigned char>(c);
-      return std::isalnum(u) != 0 || std::string_view("_./=:,+-@%").find(c) != std::string_view::npos;
+      return std::isalnum(u) != 0 ||
+             std::string_view("_./=:,+-@%").find(c) != std::string_view::npos;
     });
     if (i > 0) line += ' ';
     if (plain) {
@@ -357,13 +389,13 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
       "Each result as a circle at its support (x) and confidence (y); the circle's area grows "
       "with its lift";
   if (list.result_count > shown) {
-    caption += "; the best " + std::to_string(shown) + " of " +
-               std::to_string(list.result_count) + " results";
+    caption += "; the best " + std::to_string(shown) + " of " + std::to_string(list.result_count) +
+               " results";
   }
   caption += ".";
   if (list.result_count == 0) {
-    return chart_figure("support-confidence", "support against confidence", caption, width,
-                        height, empty_chart_text(width, height, "no results"));
+    return chart_figure("support-confidence", "support against confidence", caption, width, height,
+                        empty_chart_text(width, height, "no results"));
   }
   std::vector<double> support, confidence;
   double max_lift = 0.0;
@@ -400,21 +432,22 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
   for (int i = shown - 1; i >= 0; --i) {
     const ResultRecord& rec = list.results[i];
     const double lift = result_lift(rec, total_weight);
-    const double share = max_lift > 0.0 && std::isfinite(lift) ? std::max(lift, 0.0) / max_lift : 0.0;
+    const double share =
+        max_lift > 0.0 && std::isfinite(lift) ? std::max(lift, 0.0) / max_lift : 0.0;
     const double radius = std::max(1.5, most_radius * std::sqrt(share));
-    body += "<circle cx=\"" + svg_number(x_of(std::isfinite(rec.p) ? rec.p : 0.0)) +
-            "\" cy=\"" + svg_number(y_of(std::isfinite(rec.recall) ? rec.recall : 0.0)) +
-            "\" r=\"" + svg_number(radius) + "\"><title>rank " + std::to_string(i + 1) +
-            ": support " + short_value(rec.p) + ", confidence " + short_value(rec.recall) +
-            ", lift " + short_value(lift) + "</title></circle>\n";
+    body += "<circle cx=\"" + svg_number(x_of(std::isfinite(rec.p) ? rec.p : 0.0)) + "\" cy=\"" +
+            svg_number(y_of(std::isfinite(rec.recall) ? rec.recall : 0.0)) + "\" r=\"" +
+            svg_number(radius) + "\"><title>rank " + std::to_string(i + 1) + ": support " +
+            short_value(rec.p) + ", confidence " + short_value(rec.recall) + ", lift " +
+            short_value(lift) + "</title></circle>\n";
   }
   body += "</g>\n";
   body += svg_text(left + plot_w / 2, height - 6, "middle", "support");
   body += svg_text(14, top + plot_h / 2, "middle", "confidence",
                    " transform=\"rotate(-90 14 " + svg_number(top + plot_h / 2) + ")\"");
   body += '\n';
-  return chart_figure("support-confidence", "support against confidence", caption, width,
-                      height, body);
+  return chart_figure("support-confidence", "support against confidence", caption, width, height,
+                      body);
 }
 
 std::string heat_map_chart(const HeatMap& map) {
@@ -436,24 +469,26 @@ std::string heat_map_chart(const HeatMap& map) {
     }
   }
   const double span = high > low ? high - low : 1.0;
-  const std::size_t label_chars = 18;
-  // Room for the row labels and the slanted column labels, by their longest (about 6.5
-  // units a character, the markers included).
-  const auto longest = [label_chars](const std::vector<std::string>& labels) {
+  // Room for the row labels and the slanted column labels, by the longest shown (about 7
+  // units a character, the marker included); the last column's label reaches out right.
+  const auto longest = [](const std::vector<std::string>& labels) {
     std::size_t most = 1;
-    for (const std::string& label : labels) most = std::max(most, std::min(label.size(), label_chars) + 2);
-    return static_cast<double>(most);
+    for (const std::string& label : labels) {
+      most = std::max(most, std::min(label.size(), kLabelChars) + 2);
+    }
+    return 7.0 * static_cast<double>(most);
   };
-  const double label_w = std::clamp(6.5 * longest(map.row_labels) + 8.0, 30.0, 130.0);
-  const double header_h = std::clamp(0.82 * 6.5 * longest(map.column_labels) + 10.0, 24.0, 110.0);
-  const double cell = std::clamp((kChartWidth - label_w - 40.0) / static_cast<double>(columns),
-                                 8.0, 36.0);
+  const double label_w = std::clamp(longest(map.row_labels) + 8.0, 30.0, 300.0);
+  const double header_h = std::clamp(0.82 * longest(map.column_labels) + 10.0, 24.0, 250.0);
+  const double left = label_w + 22.0;  // 22: the row axis name
+  const double top = header_h + 18.0;  // 18: the column axis name
+  const double cell =
+      std::clamp((kChartWidth - left - 20.0) / static_cast<double>(columns), 8.0, 36.0);
   const double grid_w = cell * static_cast<double>(columns);
   const double grid_h = cell * static_cast<double>(rows);
-  const double left = label_w + 16.0;  // 16: the row axis name
-  const double top = header_h + 18.0;  // 18: the column axis name
   const double legend_top = top + grid_h + 26.0;
-  const double width = std::max(kChartWidth, left + grid_w + 20.0);
+  const double last_label = 0.58 * longest({map.column_labels.back()});
+  const double width = std::max(kChartWidth, left + grid_w + last_label + 10.0);
   const double height = legend_top + 44.0;
   const auto marked = [](const std::vector<bool>& flags, std::size_t k) {
     return k < flags.size() && flags[k];
@@ -461,13 +496,14 @@ std::string heat_map_chart(const HeatMap& map) {
 
   std::string body;
   body += svg_text(left + grid_w / 2, 14, "middle", map.column_axis, " font-weight=\"600\"");
-  body += svg_text(12, top + grid_h / 2, "middle", map.row_axis,
-                   " font-weight=\"600\" transform=\"rotate(-90 12 " +
-                       svg_number(top + grid_h / 2) + ")\"");
+  body += svg_text(
+      12, top + grid_h / 2, "middle", map.row_axis,
+      " font-weight=\"600\" transform=\"rotate(-90 12 " + svg_number(top + grid_h / 2) + ")\"");
   for (std::size_t c = 0; c < columns; ++c) {
     const double x = left + cell * (static_cast<double>(c) + 0.5);
     const bool mark = marked(map.marked_columns, c);
-    const std::string label = (mark ? "\u25B8 " : "") + cut_label(map.column_labels[c], label_chars);
+    const std::string label =
+        (mark ? "\u25B8 " : "") + cut_label(map.column_labels[c]);
     body += "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(top - 6) +
             "\" transform=\"rotate(-55 " + svg_number(x) + " " + svg_number(top - 6) + ")\"" +
             (mark ? " class=\"marked\" font-weight=\"700\"" : "") + "><title>" +
@@ -477,7 +513,7 @@ std::string heat_map_chart(const HeatMap& map) {
   for (std::size_t r = 0; r < rows; ++r) {
     const double y = top + cell * (static_cast<double>(r) + 0.5) + 4;
     const bool mark = marked(map.marked_rows, r);
-    const std::string label = cut_label(map.row_labels[r], label_chars) + (mark ? " \u25C2" : "");
+    const std::string label = cut_label(map.row_labels[r]) + (mark ? " \u25C2" : "");
     body += "<text x=\"" + svg_number(left - 4) + "\" y=\"" + svg_number(y) +
             "\" text-anchor=\"end\"" + (mark ? " class=\"marked\" font-weight=\"700\"" : "") +
             "><title>" + html_escape(map.row_labels[r]) + "</title>" + html_escape(label) +
@@ -488,11 +524,11 @@ std::string heat_map_chart(const HeatMap& map) {
     for (std::size_t c = 0; c < columns; ++c) {
       const double v = value_at(r, c);
       body += "<rect x=\"" + svg_number(left + cell * static_cast<double>(c)) + "\" y=\"" +
-              svg_number(top + cell * static_cast<double>(r)) + "\" width=\"" +
-              svg_number(cell) + "\" height=\"" + svg_number(cell) + "\" fill=\"" +
-              heat_colour((v - low) / span) + "\"><title>" + html_escape(map.row_labels[r]) +
-              " / " + html_escape(map.column_labels[c]) + ": " + html_escape(map.value_name) +
-              " " + short_value(v) + "</title></rect>";
+              svg_number(top + cell * static_cast<double>(r)) + "\" width=\"" + svg_number(cell) +
+              "\" height=\"" + svg_number(cell) + "\" fill=\"" + heat_colour((v - low) / span) +
+              "\"><title>" + html_escape(map.row_labels[r]) + " / " +
+              html_escape(map.column_labels[c]) + ": " + html_escape(map.value_name) + " " +
+              short_value(v) + "</title></rect>";
     }
     body += '\n';
   }
@@ -500,10 +536,9 @@ std::string heat_map_chart(const HeatMap& map) {
   if (map.outlined_row >= 0 && map.outlined_column >= 0 &&
       static_cast<std::size_t>(map.outlined_row) < rows &&
       static_cast<std::size_t>(map.outlined_column) < columns) {
-    body += "<rect class=\"outlined\" x=\"" +
-            svg_number(left + cell * map.outlined_column) + "\" y=\"" +
-            svg_number(top + cell * map.outlined_row) + "\" width=\"" + svg_number(cell) +
-            "\" height=\"" + svg_number(cell) +
+    body += "<rect class=\"outlined\" x=\"" + svg_number(left + cell * map.outlined_column) +
+            "\" y=\"" + svg_number(top + cell * map.outlined_row) + "\" width=\"" +
+            svg_number(cell) + "\" height=\"" + svg_number(cell) +
             "\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"2.5\"/>\n";
   }
   // The legend: ten steps of the scale from the lowest value to the highest.
@@ -524,8 +559,8 @@ std::string heat_map_chart(const HeatMap& map) {
 
 void write_html_page(std::ostream& out, const HtmlPage& page) {
   const RunFacts& f = page.facts;
-  const std::string title = f.program + " report" +
-                            (f.input_file.empty() ? std::string() : ": " + f.input_file);
+  const std::string title =
+      f.program + " report" + (f.input_file.empty() ? std::string() : ": " + f.input_file);
   out << "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
          "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
          "<meta name=\"generator\" content=\""

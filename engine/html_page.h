@@ -25,8 +25,8 @@ inline constexpr int kMostPoints = 1000;
 // The most rows and columns a heat map shows.
 inline constexpr int kMostHeatCells = 30;
 
-// Text with &, <, >, " and ' replaced by their character references, fit for element
-// content and quoted attribute values.
+// Text with &, <, >, " and ' replaced by their character references and control characters
+// other than tab and line ends by U+FFFD, fit for element content and quoted attribute values.
 std::string html_escape(std::string_view text);
 
 // A coordinate for SVG: rounded to one decimal, without a trailing ".0".
@@ -73,18 +73,18 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
 // axes, a colour scale from the lowest to the highest value with a legend. Marked labels
 // are drawn bold with a marker; an outlined cell gets a dark frame.
 struct HeatMap {
-  std::string kind;     // data-chart of the figure
-  std::string title;    // the svg <title>
-  std::string caption;  // the figcaption sentence
+  std::string kind;         // data-chart of the figure
+  std::string title;        // the svg <title>
+  std::string caption;      // the figcaption sentence
   std::string row_axis;     // what the rows are, written beside them
   std::string column_axis;  // what the columns are
   std::string value_name;   // what a cell's value is, for the legend and the tooltips
   std::vector<std::string> row_labels;
   std::vector<std::string> column_labels;
-  std::vector<double> values;  // row_labels.size() * column_labels.size(), row by row
+  std::vector<double> values;        // row_labels.size() * column_labels.size(), row by row
   std::vector<bool> marked_rows;     // empty, or one flag per row
   std::vector<bool> marked_columns;  // empty, or one flag per column
-  int outlined_row = -1;     // -1: no cell outlined
+  int outlined_row = -1;             // -1: no cell outlined
   int outlined_column = -1;
   std::string empty_text = "no values";  // shown instead when there are no cells
 };

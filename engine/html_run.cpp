@@ -19,7 +19,10 @@ HtmlRun::HtmlRun(const std::string& file_name, const char* program, int argc,
   facts.command_line = command_line_text(argc, argv);
   facts.threads = threads;
   lines_ = std::make_unique<StderrLines>();
+  progress_ = std::make_unique<std::ostream>(lines_->original());
 }
+
+std::ostream& HtmlRun::progress_stream() { return progress_ ? *progress_ : std::cerr; }
 
 int HtmlRun::finish(int status, const std::function<HtmlPage(RunFacts)>& make_page) {
   if (!wanted()) return status;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 
 #include "engine/html_page.h"
@@ -23,6 +24,10 @@ class HtmlRun {
   // True when a page is to be written.
   bool wanted() const { return !file_.empty(); }
 
+  // Where the progress line goes: standard error, past the copy of its lines (a line that
+  // redraws itself is no error line).
+  std::ostream& progress_stream();
+
   // Ends the run with status and returns its final status. When a page is wanted: puts the
   // exit status, the run time and the error lines kept so far into the facts, makes the page
   // by make_page(facts) and writes it (whole or not at all); a page that cannot be made or
@@ -37,6 +42,7 @@ class HtmlRun {
   std::string file_;
   ClockStamp start_;
   std::unique_ptr<StderrLines> lines_;
+  std::unique_ptr<std::ostream> progress_;  // over standard error's own buffer
 };
 
 }  // namespace mining

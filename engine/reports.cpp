@@ -1,6 +1,7 @@
 // Writing the main report and the single-column files.
 #include "engine/reports.h"
 
+#include <bit>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -49,8 +50,84 @@ void write_report_line(std::ostream& out, const ResultRecord& record) {
   out << text;
 }
 
+namespace {
+
+// The fields a report line shows: both sides (sizes, attributes, interval bounds) and the
+// seven measures.
+template <class Visit>
+void visit_shown_fields(const ResultRecord& r, Visit visit) {
+  visit(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.x_size)));
+  visit(static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.y_size)));
+  const auto side = [&visit](int size, const std::vector<int>& attrs,
+                             const std::vector<double>& low, const std::vector<double>& high) {
+    for (int k = 0; k < size; ++k) {
+      visit(static_cast<std::uint64_t>(static_cast<std::uint32_t>(attrs[k])));
+      visit(std::bit_cast<std::uint64_t>(low[k]));
+      visit(std::bit_cast<std::uint64_t>(high[k]));
+    }
+  };
+  side(r.x_size, r.x_attrs, r.x_low, r.x_high);
+  side(r.y_size, r.y_attrs, r.y_low, r.y_high);
+  for (double v : {r.mi, r.p, r.entropy, r.ratio, r.recall, r.allconf, r.opp_recall}) {
+    visit(std::bit_cast<std::uint64_t>(v));
+  }
+}
+
+std::uint64_t hash_of(const std::vector<std::uint64_t>& fields) {
+  std::uint64_t h = 1469598103934665603ull;
+  for (std::uint64_t v : fields) {
+    h ^= v;
+    h *= 1099511628211ull;
+    h ^= h >> 29;
+  }
+  return h;
+}
+
+}  // namespace
+
+void ReportLineCache::append(const ResultRecord& record, std::string& main_text,
+                             std::string& recall_text, std::string& mi_text,
+                             std::string& opp_recall_text) {
+  fields_.clear();
+  visit_shown_fields(record, [this](std::uint64_t v) { fields_.push_back(v); });
+  const std::uint64_t hash = hash_of(fields_);
+  auto [first, last] = entries_.equal_range(hash);
+  auto found = first;
+  while (found != last && found->second.fields != fields_) ++found;
+  if (found == last) {
+    Entry entry;
+    entry.fields = fields_;
+    append_report_line(entry.main_line, record);
+    append_stream_number(entry.recall_line, record.recall);
+    entry.recall_line += '\n';
+    append_stream_number(entry.mi_line, record.mi);
+    entry.mi_line += '\n';
+    append_stream_number(entry.opp_recall_line, record.opp_recall);
+    entry.opp_recall_line += '\n';
+    found = entries_.emplace(hash, std::move(entry));
+  }
+  Entry& entry = found->second;
+  entry.used = true;
+  main_text += entry.main_line;
+  recall_text += entry.recall_line;
+  mi_text += entry.mi_line;
+  opp_recall_text += entry.opp_recall_line;
+}
+
+void ReportLineCache::forget_unused() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (!it->second.used) {
+      it = entries_.erase(it);
+    } else {
+      it->second.used = false;
+      ++it;
+    }
+  }
+}
+
 bool write_reports(const ResultList& list, const std::string& output_file, int start_index,
-                   const std::string* prefix, const ErrorReporter& reporter) {
+                   const std::string* prefix, const ErrorReporter& reporter,
+                   ReportLineCache* cache) {
   const std::string main_name = main_report_name(output_file, start_index, prefix);
   // Each file is written beside its name and renamed into place once complete.
   ReportFile main_report(main_name);
@@ -66,6 +143,10 @@ bool write_reports(const ResultList& list, const std::string& output_file, int s
   std::string opp_recall_text;
   for (int i = 0; i < list.result_count; ++i) {
     const ResultRecord& record = list.results[i];
+    if (cache != nullptr) {
+      cache->append(record, main_text, recall_text, mi_text, opp_recall_text);
+      continue;
+    }
     append_report_line(main_text, record);
     append_stream_number(recall_text, record.recall);
     recall_text += '\n';
@@ -74,6 +155,7 @@ bool write_reports(const ResultList& list, const std::string& output_file, int s
     append_stream_number(opp_recall_text, record.opp_recall);
     opp_recall_text += '\n';
   }
+  if (cache != nullptr) cache->forget_unused();
   main_report.stream() << main_text;
   recall.stream() << recall_text;
   mi.stream() << mi_text;

@@ -17,7 +17,7 @@ class StderrLines::Buffer : public std::streambuf {
   std::vector<std::string> lines() const {
     std::lock_guard<std::mutex> lock(mutex_);
     std::vector<std::string> all = lines_;
-    if (!current_.empty() && !redraw_) all.push_back(current_);
+    if (!current_.empty()) all.push_back(current_);
     return all;
   }
 
@@ -38,21 +38,18 @@ class StderrLines::Buffer : public std::streambuf {
 
  private:
   void keep(char c) {
-    if (c == '\n') {
-      if (!redraw_) lines_.push_back(current_);
-      current_.clear();
-      redraw_ = false;
+    if (c != '\n') {
+      current_ += c;
       return;
     }
-    if (c == '\r' && current_.empty()) redraw_ = true;
-    if (!redraw_) current_ += c;
+    lines_.push_back(current_);
+    current_.clear();
   }
 
   std::streambuf* target_;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
   std::string current_;
-  bool redraw_ = false;  // the current line began with a carriage return
 };
 
 StderrLines::StderrLines() : buffer_(std::make_unique<Buffer>(std::cerr.rdbuf())) {
@@ -65,5 +62,7 @@ StderrLines::~StderrLines() {
 }
 
 std::vector<std::string> StderrLines::lines() const { return buffer_->lines(); }
+
+std::streambuf* StderrLines::original() const { return buffer_->target(); }
 
 }  // namespace mining

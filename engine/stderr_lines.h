@@ -2,14 +2,15 @@
 #pragma once
 
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <vector>
 
 namespace mining {
 
 // While it lives, everything written to std::cerr still goes on to standard error unchanged
-// and at once, and every complete line is also kept; lines that begin with a carriage return
-// (the progress line redrawing itself) are not kept. Writes from several threads are safe.
+// and at once, and every line is also kept. Writes from several threads are safe. Text that
+// is not to be kept (the progress line) goes to standard error through original().
 class StderrLines {
  public:
   StderrLines();
@@ -20,6 +21,8 @@ class StderrLines {
 
   // The lines kept so far, without their line ends, a last unfinished line included.
   std::vector<std::string> lines() const;
+  // Standard error's own buffer, which this copy passes everything on to.
+  std::streambuf* original() const;
 
  private:
   class Buffer;

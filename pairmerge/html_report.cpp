@@ -21,15 +21,13 @@ std::string number_text(double v, const char* format) {
 std::string text_at(double x, double y, const char* anchor, const std::string& text,
                     const std::string& extra = "") {
   return "<text x=\"" + mining::svg_number(x) + "\" y=\"" + mining::svg_number(y) +
-         "\" text-anchor=\"" + anchor + "\"" + extra + ">" + mining::html_escape(text) +
-         "</text>";
+         "\" text-anchor=\"" + anchor + "\"" + extra + ">" + mining::html_escape(text) + "</text>";
 }
 
-std::string bar(double x, double y, double w, double h, const char* fill,
-                const std::string& tip) {
-  return "<rect x=\"" + mining::svg_number(x) + "\" y=\"" + mining::svg_number(y) +
-         "\" width=\"" + mining::svg_number(std::max(w, 0.0)) + "\" height=\"" +
-         mining::svg_number(h) + "\" fill=\"" + fill + "\">" +
+std::string bar(double x, double y, double w, double h, const char* fill, const std::string& tip) {
+  return "<rect x=\"" + mining::svg_number(x) + "\" y=\"" + mining::svg_number(y) + "\" width=\"" +
+         mining::svg_number(std::max(w, 0.0)) + "\" height=\"" + mining::svg_number(h) +
+         "\" fill=\"" + fill + "\">" +
          (tip.empty() ? std::string() : "<title>" + mining::html_escape(tip) + "</title>") +
          "</rect>";
 }
@@ -56,7 +54,8 @@ std::string clusters_chart(const ClusterSummary& summary) {
   const std::size_t shown = std::min<std::size_t>(count, kMostClusterBars);
   const double row_h = 16.0;
   const double rows_top = 96.0;
-  const double height = rows_top + row_h * static_cast<double>(std::max<std::size_t>(shown, 1)) + 16;
+  const double height =
+      rows_top + row_h * static_cast<double>(std::max<std::size_t>(shown, 1)) + 16;
   const double label_w = 86.0;
   const double size_left = label_w, size_w = 300.0;
   const double purity_left = size_left + size_w + 40.0, purity_w = width - purity_left - 60.0;
@@ -92,19 +91,19 @@ std::string clusters_chart(const ClusterSummary& summary) {
       body += bar(size_left, y + 2, size_w * size / static_cast<double>(largest), row_h - 4,
                   "#1f5fa8", name + ": " + std::to_string(summary.sizes[k]) + " documents");
       body += bar(purity_left, y + 2, purity_w, row_h - 4, "#eef1f4", "");
-      body += bar(purity_left, y + 2, purity_w * std::clamp(purity, 0.0, 1.0), row_h - 4,
-                  "#d9822b", name + ": purity " + number_text(purity, "%.6g"));
+      body += bar(purity_left, y + 2, purity_w * std::clamp(purity, 0.0, 1.0), row_h - 4, "#d9822b",
+                  name + ": purity " + number_text(purity, "%.6g"));
       body += text_at(purity_left + purity_w + 4, y + 11, "start", number_text(purity, "%.3g"));
       body += '\n';
     }
   }
   std::string caption = "The share of documents 1.." + number_text(d, "%.0f") +
-                         " that the clusters hold, then each cluster of the merge report with "
-                         "its size and its purity (the share of its documents in its largest "
-                         "class)";
+                        " that the clusters hold, then each cluster of the merge report with "
+                        "its size and its purity (the share of its documents in its largest "
+                        "class)";
   if (count > shown) {
-    caption += "; the first " + std::to_string(shown) + " of " + std::to_string(count) +
-               " clusters";
+    caption +=
+        "; the first " + std::to_string(shown) + " of " + std::to_string(count) + " clusters";
   }
   caption += ".";
   return mining::chart_figure("clusters", title, caption, width, height, body);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "pairmerge/interval_rows.h"
 #include "pairmerge/merge_context.h"
@@ -28,8 +29,25 @@ void reset_intervals(const MergeProblem& problem, MergeWorker& worker) {
   clear(worker.pair.y);
 }
 
-GapMerge merge_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set) {
+namespace {
+
+// Merges the next gap of attribute chosen (which has one left) into the interval state.
+GapMerge merge_gap_of(const MergeProblem& problem, MergeWorker& worker, int chosen) {
   IntervalState& st = worker.intervals;
+  const mining::ValueDomains& d = problem.domains;
+  const int k = st.merge_count[chosen];
+  const int i = d.gap_order[chosen][k].index;
+  st.merge_count[chosen] = k + 1;
+  st.next_in_interval[chosen][i] = i + 1;
+  if (st.next_in_interval[chosen][i + 1] == 0) st.next_in_interval[chosen][i + 1] = -1;
+  st.absorbed[chosen][i + 1] = 1;
+  return {chosen, i};
+}
+
+}  // namespace
+
+GapMerge merge_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set) {
+  const IntervalState& st = worker.intervals;
   const mining::ValueDomains& d = problem.domains;
   const auto open = [&d, &st](int a) { return st.merge_count[a] < d.distinct_count[a] - 1; };
   int chosen = -1;
@@ -44,13 +62,61 @@ GapMerge merge_gap(const MergeProblem& problem, MergeWorker& worker, const std::
     }
   }
   if (chosen < 0) return {};
-  const int k = st.merge_count[chosen];
-  const int i = d.gap_order[chosen][k].index;
-  st.merge_count[chosen] = k + 1;
-  st.next_in_interval[chosen][i] = i + 1;
-  if (st.next_in_interval[chosen][i + 1] == 0) st.next_in_interval[chosen][i + 1] = -1;
-  st.absorbed[chosen][i + 1] = 1;
-  return {chosen, i};
+  return merge_gap_of(problem, worker, chosen);
+}
+
+SideMerger::SideMerger(const MergeProblem& problem, MergeWorker& worker)
+    : problem_(problem), worker_(worker) {
+  const std::vector<int>& x = worker.pair.x;
+  const std::vector<int>& y = worker.pair.y;
+  bool shared = false;
+  for (int i = 1; i <= x[0] && !shared; ++i) {
+    for (int j = 1; j <= y[0]; ++j) {
+      if (x[i] == y[j]) shared = true;
+    }
+  }
+  // With an attribute on both sides, one side's merges change what the other can merge.
+  by_arrays_ = !shared;
+  if (!by_arrays_) return;
+  start_side(x, x_);
+  start_side(y, y_);
+}
+
+void SideMerger::start_side(const std::vector<int>& set, SideGaps& gaps) {
+  const std::size_t size = static_cast<std::size_t>(set[0]);
+  gaps.attribute.assign(set.begin() + 1, set.begin() + 1 + static_cast<std::ptrdiff_t>(size));
+  gaps.open.resize(size);
+  gaps.next_gap.resize(size);
+  for (std::size_t p = 0; p < size; ++p) refresh(gaps, p);
+}
+
+void SideMerger::refresh(SideGaps& gaps, std::size_t p) {
+  const int a = gaps.attribute[p];
+  const int k = worker_.intervals.merge_count[a];
+  const bool open = k < problem_.domains.distinct_count[a] - 1;
+  gaps.open[p] = open ? 1 : 0;
+  gaps.next_gap[p] = open ? problem_.domains.gap_order[a][k].gap : 0.0;
+}
+
+GapMerge SideMerger::merge(Side side) {
+  const bool on_x = side == Side::kX;
+  if (!by_arrays_) return merge_gap(problem_, worker_, on_x ? worker_.pair.x : worker_.pair.y);
+  SideGaps& gaps = on_x ? x_ : y_;
+  // The scan of merge_gap over the side's array.
+  std::size_t chosen = gaps.open.size();
+  double gap = 0.0;
+  for (std::size_t p = 0; p < gaps.open.size(); ++p) {
+    if (gaps.open[p] == 0) continue;
+    const double next = gaps.next_gap[p];
+    if (chosen == gaps.open.size() || gap > next) {
+      chosen = p;
+      gap = next;
+    }
+  }
+  if (chosen == gaps.open.size()) return {};
+  const GapMerge merged = merge_gap_of(problem_, worker_, gaps.attribute[chosen]);
+  refresh(gaps, chosen);
+  return merged;
 }
 
 bool merge_next_gap(const MergeProblem& problem, MergeWorker& worker, const std::vector<int>& set) {
@@ -165,10 +231,12 @@ struct IncrementalScoring {
 // bounds; at every checkpoint and recorded difference the exact scores are taken.
 template <class Scoring>
 double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scoring,
-               BalanceRecord* record) {
+               BalanceRecord* record, bool by_sequence) {
   const std::vector<int>& xs = worker.pair.x;
   const std::vector<int>& ys = worker.pair.y;
   reset_intervals(problem, worker);
+  std::optional<SideMerger> merger;
+  if (by_sequence) merger.emplace(problem, worker);
   scoring.start();
   double vx = scoring.exact(Side::kX);
   double vy = scoring.exact(Side::kY);
@@ -200,7 +268,8 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
   };
   // Merges one gap of the side; false when the side is exhausted.
   const auto merge = [&](Side side) {
-    const GapMerge g = merge_gap(problem, worker, side == Side::kX ? xs : ys);
+    const GapMerge g =
+        merger ? merger->merge(side) : merge_gap(problem, worker, side == Side::kX ? xs : ys);
     if (g.attribute < 0) return false;
     scoring.merged(side, g.attribute, g.index);
     ++merges;
@@ -238,17 +307,17 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
 
 double balance_pair(const MergeProblem& problem, MergeWorker& worker) {
   IncrementalScoring scoring{problem, worker};
-  return balance(problem, worker, scoring, &worker.balance);
+  return balance(problem, worker, scoring, &worker.balance, true);
 }
 
 double balance_pair_cached(const MergeProblem& problem, MergeWorker& worker) {
   CachedScoring scoring{problem, worker, {0.0, 0.0}};
-  return balance(problem, worker, scoring, &worker.balance);
+  return balance(problem, worker, scoring, &worker.balance, false);
 }
 
 double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, BalanceRecord* record) {
   FullScoring scoring{problem, worker, {0.0, 0.0}};
-  return balance(problem, worker, scoring, record);
+  return balance(problem, worker, scoring, record, false);
 }
 
 void restore_plain(const MergeProblem& problem, MergeWorker& worker, double best) {
@@ -288,12 +357,9 @@ void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
   }
   // The best difference was seen at a checkpoint; without one the current state stays.
   if (c == record.checkpoint_difference.size()) return;
-  const std::vector<int>& xs = worker.pair.x;
-  const std::vector<int>& ys = worker.pair.y;
   reset_intervals(problem, worker);
-  for (int i = 0; i < record.checkpoint_merges[c]; ++i) {
-    merge_gap(problem, worker, record.merges[i] == Side::kX ? xs : ys);
-  }
+  SideMerger merger(problem, worker);
+  for (int i = 0; i < record.checkpoint_merges[c]; ++i) merger.merge(record.merges[i]);
 }
 
 void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,

@@ -3,6 +3,7 @@
 // interval state with the smallest difference is measured.
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 #include "pairmerge/balance_record.h"
@@ -18,6 +19,37 @@ struct PairOutcome;
 struct GapMerge {
   int attribute = -1;  // -1: no attribute of the set had a gap left
   int index = -1;
+};
+
+// The merges of one balancing of the worker's pair, side by side. Each side keeps the next
+// gap of each of its attributes in one short array, so choosing a merge scans that array
+// instead of the interval state; the choice, made by the same comparisons in the same order,
+// is merge_gap's. With an attribute on both sides merge_gap itself is used.
+class SideMerger {
+ public:
+  // Starts from an interval state just reset for the worker's pair.
+  SideMerger(const MergeProblem& problem, MergeWorker& worker);
+  // Merges the next gap of the side, as merge_gap on the side's set would.
+  GapMerge merge(Side side);
+
+ private:
+  // Per position of a side's set (from 0): the attribute, whether it has a gap left, and
+  // the gap it merges next.
+  struct SideGaps {
+    std::vector<int> attribute;
+    std::vector<unsigned char> open;
+    std::vector<double> next_gap;
+  };
+  // Fills gaps for set from the interval state.
+  void start_side(const std::vector<int>& set, SideGaps& gaps);
+  // Refreshes position p of gaps after its attribute merged.
+  void refresh(SideGaps& gaps, std::size_t p);
+
+  const MergeProblem& problem_;
+  MergeWorker& worker_;
+  bool by_arrays_ = false;
+  SideGaps x_;
+  SideGaps y_;
 };
 
 // Every attribute's merge_count in the worker starts again (distinct_count for categorical

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
   const pairmerge::Arguments& a = parsed.arguments;
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
-  mining::ProgressMeter meter(std::cerr, "pairs");
+  mining::ProgressMeter meter(html.progress_stream(), "pairs");
   const int status = mining::run_program(
       start,
       [&] {

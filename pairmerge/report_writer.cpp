@@ -19,7 +19,7 @@ ReportWriter::~ReportWriter() { finish(); }
 void ReportWriter::rewrite(const mining::ResultList& list, const std::string& prefix) {
   if (!threaded_) {
     mining::write_reports(list, problem_.output_file, problem_.start_left_index, &prefix,
-                          reporter_);
+                          reporter_, &lines_);
     return;
   }
   std::unique_lock<std::mutex> lock(mutex_);
@@ -55,7 +55,8 @@ void ReportWriter::write_loop() {
     std::pair<mining::ResultList, std::string>& next = pending_.front();
     lock.unlock();
     const bool written = mining::write_reports(next.first, problem_.output_file,
-                                               problem_.start_left_index, &next.second, reporter_);
+                                               problem_.start_left_index, &next.second, reporter_,
+                                               &lines_);
     lock.lock();
     if (!written) failed_ = true;
     may_skip_ = !failed_;

@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "engine/error_reporter.h"
+#include "engine/reports.h"
 #include "engine/result_list.h"
 
 namespace pairmerge {
@@ -57,6 +58,7 @@ class ReportWriter {
   bool may_skip_ = false;
   bool failed_ = false;
   std::size_t skipped_ = 0;  // rewrites replaced before they were written
+  mining::ReportLineCache lines_;  // used by whichever thread writes
   std::thread writer_;
 };
 

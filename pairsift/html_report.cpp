@@ -46,13 +46,14 @@ std::string pairwise_chart(const SiftContext* context, const mining::AttributeNa
   map.column_axis = "right (Y) attributes";
   map.value_name = "pairwise information (bits)";
   map.empty_text = "no pairwise information";
-  const bool have = context != nullptr && context->attributes.left_count > 0 &&
-                    context->attributes.right_count > 0 &&
-                    static_cast<int>(context->sift.pairwise_mi.size()) >=
-                        context->attributes.left_count;
+  const bool have =
+      context != nullptr && context->attributes.left_count > 0 &&
+      context->attributes.right_count > 0 &&
+      static_cast<int>(context->sift.pairwise_mi.size()) >= context->attributes.left_count;
   if (!have) {
-    map.caption = "The pairwise information of every left with every right attribute; this "
-                  "run has none.";
+    map.caption =
+        "The pairwise information of every left with every right attribute; this "
+        "run has none.";
     return mining::heat_map_chart(map);
   }
   const mining::AttributePartition& p = context->attributes;
@@ -89,8 +90,9 @@ std::string pairwise_chart(const SiftContext* context, const mining::AttributeNa
     map.column_labels.push_back(names.name(a));
     map.marked_columns.push_back(best[a] != 0);
   }
-  map.caption = "The pairwise information of each left attribute (rows) with each right "
-                "attribute (columns)";
+  map.caption =
+      "The pairwise information of each left attribute (rows) with each right "
+      "attribute (columns)";
   if (static_cast<int>(rows.size()) < p.left_count ||
       static_cast<int>(columns.size()) < p.right_count) {
     map.caption += ", for the " + std::to_string(rows.size()) + " left and " +
@@ -121,7 +123,8 @@ std::string groups_section(const SiftContext* context, const mining::AttributeNa
     }
   }
   out += "</ol>\n";
-  if (listed == 0) out += "<p class=\"empty\">No group has more than one attribute on each side.</p>\n";
+  if (listed == 0)
+    out += "<p class=\"empty\">No group has more than one attribute on each side.</p>\n";
   out += "</section>\n";
   return out;
 }

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   }
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
-  mining::ProgressMeter meter(std::cerr, "starting attributes", "sets evaluated");
+  mining::ProgressMeter meter(html.progress_stream(), "starting attributes", "sets evaluated");
   const int status = mining::run_program(
       start,
       [&] {

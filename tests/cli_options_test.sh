@@ -38,7 +38,7 @@ for prog in pairmerge pairsift; do
     base=$scratch/help_${prog}_$opt
     [ "$(cat "$base.status")" = 0 ] || fail "$prog $opt: status $(cat "$base.status")"
     [ -s "$base.stderr" ] && fail "$prog $opt wrote to standard error"
-    for word in "Usage: $prog" "--quiet" "--progress" "--names=FILE" "--tsv=FILE" "Example"; do
+    for word in "Usage: $prog" "--quiet" "--progress" "--names=FILE" "--tsv=FILE" "--html=FILE" "Example"; do
       grep -qF -- "$word" "$base.stdout" || fail "$prog $opt: no \"$word\" in the help"
     done
   done

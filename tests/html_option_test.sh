@@ -95,6 +95,23 @@ for prog in pairmerge pairsift; do
   grep -qF "Input format:" "$scratch/usage_$prog/page.html" || fail "$prog usage: lines not on the page"
 done
 
+# A report that fails while the progress line is drawn: standard error as without --html,
+# and the page holds the error line alone, not the progress line.
+mkdir -p "$scratch/progress" "$scratch/progress_html"
+cp "$examples/iris_rowid.txt" "$scratch/progress/data.txt"
+cp "$examples/iris_rowid.txt" "$scratch/progress_html/data.txt"
+run_in progress "$pairmerge" --progress data.txt out.txt 0.5 20 1 1 0
+run_in progress_html "$pairmerge" --progress --html=page.html data.txt out.txt 0.5 20 1 1 0
+[ "$(cat "$scratch/progress_html.status")" = 1 ] || fail "progress: status"
+mask_rate() { tr '\r' '\n' < "$1" | sed -E 's/\), [0-9.]+ pairs\/s.*$/)/'; }
+cmp -s <(mask_rate "$scratch/progress.stderr") <(mask_rate "$scratch/progress_html.stderr") ||
+  fail "progress: --html changed standard error"
+errors=$(sed -n '/<pre id="errors">/,/<\/pre>/p' "$scratch/progress_html/page.html")
+grep -q "cluster evaluation stopped: document [0-9]* has no class label" <<< "$errors" ||
+  fail "progress: the error line is not on the page"
+grep -q "pairs 15 of 15" <<< "$errors" && fail "progress: the progress line is on the page"
+[ "$(wc -l <<< "$errors")" = 2 ] || fail "progress: the page holds other lines: $errors"
+
 # Names from the input stand escaped on the page.
 printf '<script>&"x\nrow\n' > "$scratch/hostile.names"
 run_in names "$pairmerge" --html=page.html --names="$scratch/hostile.names" "${merge_args[@]}"

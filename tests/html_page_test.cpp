@@ -93,6 +93,7 @@ TEST(HtmlPage, EscapesTheFiveMarkupCharacters) {
       {"a'b", "a&#39;b"},
       {"&amp;", "&amp;amp;"},
       {"", ""},
+      {"a\x01" "b\x7f\tc", "a\xef\xbf\xbd" "b\xef\xbf\xbd\tc"},
       {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},  // UTF-8 passes through
   };
   for (const auto& c : cases) EXPECT_EQ(mining::html_escape(c.text), c.escaped) << c.text;
@@ -102,8 +103,8 @@ TEST(HtmlPage, SvgNumbersKeepOneDecimal) {
   const struct {
     double value;
     const char* text;
-  } cases[] = {{0.0, "0"}, {12.0, "12"}, {3.14159, "3.1"}, {-0.04, "0"}, {-2.35, "-2.4"},
-               {1e9, "1000000000"}, {0.0 / 0.0, "0"}};
+  } cases[] = {{0.0, "0"},      {12.0, "12"},        {3.14159, "3.1"}, {-0.04, "0"},
+               {-2.35, "-2.4"}, {1e9, "1000000000"}, {0.0 / 0.0, "0"}};
   for (const auto& c : cases) EXPECT_EQ(mining::svg_number(c.value), c.text) << c.value;
 }
 
@@ -250,6 +251,13 @@ TEST(HtmlPage, HeatMapDrawsOneCellPerValueWithLabelsMarksAndOutline) {
   // The lowest and highest cell take the two ends of the scale.
   EXPECT_NE(cells.find("fill=\"#eff6fc\""), std::string::npos);  // 1: the pale end
   EXPECT_NE(cells.find("fill=\"#08306b\""), std::string::npos);  // 6: the dark end
+
+  // A long label keeps its beginning and its end on the axis, and is whole in its tooltip.
+  map.row_labels[0] = "0=[4.3,7.4];3=[1,1];4=[0.1,0.6];5=[1.25,2.5];6=[7,9]";
+  const std::string cut = mining::heat_map_chart(map);
+  EXPECT_NE(cut.find("<title>" + map.row_labels[0] + "</title>0=[4.3,7.4];3=[1,1];\u2026"
+                     "=[1.25,2.5];6=[7,9]</text>"),
+            std::string::npos);
 
   mining::HeatMap empty;
   empty.kind = "pairwise";

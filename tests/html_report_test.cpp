@@ -1,5 +1,7 @@
 // The parts of the HTML report that each program adds: pairsift's pairwise heat map and
 // groups, pairmerge's cluster chart and the place of its contingency charts.
+#include "pairmerge/html_report.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -9,7 +11,6 @@
 #include "engine/result_list.h"
 #include "html_structure.h"
 #include "pairmerge/cluster_evaluation.h"
-#include "pairmerge/html_report.h"
 #include "pairsift/html_report.h"
 #include "pairsift/merge_report.h"
 #include "pairsift/sift_context.h"
@@ -46,9 +47,8 @@ TEST(SiftHtmlReport, PageOfARunHoldsItsResultsHeatMapAndGroups) {
   WorkingDirectory cwd(dir.path());
   std::ostringstream console, errors;
   std::mt19937 rng(11);
-  pairsift::SiftContext s =
-      sift_support::sift_search(sift_support::clustered_rows(rng, 60, 9, 3, 0.1), 4, console,
-                                errors, 30);
+  pairsift::SiftContext s = sift_support::sift_search(
+      sift_support::clustered_rows(rng, 60, 9, 3, 0.1), 4, console, errors, 30);
   pairsift::run_search(s);
   ASSERT_GT(s.result_list.result_count, 1);
   const mining::AttributeNames names = side_names(4, 5);
@@ -105,12 +105,11 @@ TEST(SiftHtmlReport, HeatMapKeepsTheThirtyStrongestAttributesOfEachSide) {
                            "<title>R0</title>", "<title>R4</title>", "<title>R32</title>"}) {
     EXPECT_EQ(count(map, kept), 1) << kept;
   }
-  for (const char* dropped : {"<title>L1</title>", "<title>L5</title>", "<title>R1</title>",
-                              "<title>R3</title>"}) {
+  for (const char* dropped :
+       {"<title>L1</title>", "<title>L5</title>", "<title>R1</title>", "<title>R3</title>"}) {
     EXPECT_EQ(count(map, dropped), 0) << dropped;
   }
-  EXPECT_NE(map.find("for the 30 left and 30 right attributes (of 35 and 33)"),
-            std::string::npos);
+  EXPECT_NE(map.find("for the 30 left and 30 right attributes (of 35 and 33)"), std::string::npos);
 }
 
 TEST(SiftHtmlReport, RunWithoutResultsStillHasItsChartsAndList) {

@@ -58,8 +58,7 @@ inline std::string nesting_problem(const std::string& page) {
     if (closing) {
       if (open.empty() || open.back() != name) return "</" + name + "> closes nothing open";
       open.pop_back();
-    } else if (page[end - 1] != '/' &&
-               std::find(kVoid.begin(), kVoid.end(), name) == kVoid.end()) {
+    } else if (page[end - 1] != '/' && std::find(kVoid.begin(), kVoid.end(), name) == kVoid.end()) {
       if (name == "script" || name == "style") {
         const std::size_t close = page.find("</" + name + ">", end);
         if (close == std::string::npos) return "<" + name + "> is never closed";

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <random>
 
 #include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
@@ -184,4 +185,47 @@ TEST(Balance, WithoutABetterCheckpointThePairStaysUnmerged) {
   EXPECT_EQ(s.worker.intervals.merge_count[0] + s.worker.intervals.merge_count[1], 0);
   EXPECT_EQ(s.worker.intervals.absorbed[0], (std::vector<unsigned char>{0, 0}));
   EXPECT_EQ(s.worker.intervals.absorbed[1], (std::vector<unsigned char>{0, 0}));
+}
+
+// The side merger (gap sequences kept between pairs) merges what a scan of the set merges,
+// step for step, on seeded tables full of equal gaps, with sides merged in a random
+// interleaving, for pairs that repeat a side, share an attribute, or have a gap that is not
+// a number (infinite values).
+TEST(SideMerger, MergesWhatTheScanMergesStepForStep) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE(round);
+    const int attributes = 6;
+    testing_support::RandomTable t =
+        testing_support::random_table(rng, 40, attributes, 1 + round % 9, 3, false);
+    if (round % 10 == 9) {
+      t.rows[0][1] = -INFINITY;
+      t.rows[1][1] = INFINITY;
+    }
+    std::vector<std::vector<double>> columns(attributes, std::vector<double>(t.rows.size()));
+    for (std::size_t r = 0; r < t.rows.size(); ++r) {
+      for (int a = 0; a < attributes; ++a) columns[a][r] = t.rows[r][a];
+    }
+    std::vector<int> x = {0, 1, 2};
+    std::vector<int> y = round % 7 == 3 ? std::vector<int>{2, 4} : std::vector<int>{4, 5};
+    pairmerge::MergeContext fast = pair_on(columns, {4, 5}, x, y);
+    pairmerge::MergeContext scan = pair_on(columns, {4, 5}, x, y);
+    for (int pair = 0; pair < 3; ++pair) {  // the same sets again: the kept sequences serve
+      pairmerge::reset_intervals(fast.problem, fast.worker);
+      pairmerge::reset_intervals(scan.problem, scan.worker);
+      pairmerge::SideMerger merger(fast.problem, fast.worker);
+      bool x_done = false;
+      bool y_done = false;
+      while (!x_done || !y_done) {
+        const bool on_x = y_done || (!x_done && rng() % 2 == 0);
+        const pairmerge::GapMerge a = merger.merge(on_x ? pairmerge::Side::kX : pairmerge::Side::kY);
+        const pairmerge::GapMerge b = pairmerge::merge_gap(
+            scan.problem, scan.worker, on_x ? scan.worker.pair.x : scan.worker.pair.y);
+        ASSERT_EQ(a.attribute, b.attribute);
+        ASSERT_EQ(a.index, b.index);
+        (on_x ? x_done : y_done) = a.attribute < 0;
+      }
+      EXPECT_EQ(fast.worker.intervals.next_in_interval, scan.worker.intervals.next_in_interval);
+    }
+  }
 }

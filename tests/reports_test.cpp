@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
+#include <utility>
+#include <vector>
 #include <sstream>
 
 #include "engine/report_names.h"
@@ -142,6 +145,44 @@ TEST(Reports, WriterThreadEndsWithTheLastListAndReportsEveryFailure) {
     } else {
       EXPECT_EQ(errors.str(), "");
       EXPECT_EQ(read_file(dir.file("0-0out.txt")), read_file("out.txt"));
+    }
+  }
+}
+
+// Lines taken from the cache are the lines formatted afresh, also when a result changes only
+// in a bit the text shows (0 against -0) or moves to another rank.
+TEST(Reports, CachedLinesMatchFreshOnesThroughChangingLists) {
+  TempDir dir;
+  WorkingDirectory cwd(dir.path());
+  std::filesystem::create_directory("cached");
+  std::filesystem::create_directory("fresh");
+  pairmerge::MergeContext s = search_with_results("out.txt", 5);
+  mining::ResultList& list = s.sink.result_list;
+  mining::ReportLineCache cache;
+  const std::vector<std::function<void()>> steps = {
+      [] {},
+      [&] { list.results[2].mi = 0.125; },
+      [&] { list.results[1].x_low[0] = 0.0; },
+      [&] { list.results[1].x_low[0] = -0.0; },
+      [&] { std::swap(list.results[0].mi, list.results[4].mi); },
+      [&] { list.result_count = 3; },
+      [&] { list.results[0].opp_recall = 1.0 / 3.0; },
+      [&] { list.result_count = 5; },
+  };
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    steps[i]();
+    {
+      WorkingDirectory in("cached");
+      EXPECT_TRUE(mining::write_reports(list, "out.txt", 0, nullptr, s.sink.reporter(), &cache));
+    }
+    {
+      WorkingDirectory in("fresh");
+      EXPECT_TRUE(mining::write_reports(list, "out.txt", 0, nullptr, s.sink.reporter()));
+    }
+    for (const char* name : {"out.txt", "recall.txt", "mi.txt", "opp_recall.txt"}) {
+      EXPECT_EQ(read_file(std::string("cached/") + name), read_file(std::string("fresh/") + name))
+          << name;
     }
   }
 }
