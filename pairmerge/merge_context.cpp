@@ -42,6 +42,11 @@ void MergeWorker::allocate(const MergeProblem& problem) {
   pair.x.assign(static_cast<std::size_t>(left) + 1, 0);
   pair.y.assign(static_cast<std::size_t>(right) + 1, 0);
   cell.allocate(left, right, attribute_count);
+  allocated = true;
+}
+
+void MergeWorker::allocate_on_first_use(const MergeProblem& problem) {
+  if (!allocated) allocate(problem);
 }
 
 void CellWork::allocate(int left_count, int right_count, int attribute_count) {

@@ -59,6 +59,10 @@ struct MergeWorker {
   // Sizes the interval state, the pair and the row-by-row work fields for the problem's
   // partition and value domains.
   void allocate(const MergeProblem& problem);
+  // Calls allocate unless it was called before, so that a worker that never gets a pair
+  // never holds its state (a run of one pair on many threads).
+  void allocate_on_first_use(const MergeProblem& problem);
+  bool allocated = false;  // set by allocate
 };
 
 // The whole context of a run: one problem, one worker for the sequential path, one sink.

@@ -45,22 +45,25 @@ constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 // One valued pair of a job's subtree, in search order, or a hole where the trace of a job
 // split off goes. A pair keeps what the commit needs to decide it again and to offer it: its
 // step, the attribute the step added, its increment, row counts and verdicts, and the index
-// just past its own subtree. Its accumulated value before the step and its positions follow
-// from its place in the trace.
+// just past its own subtree. Its accumulated value before the step, its positions and the
+// row count of the side it did not extend follow from its place in the trace. Traces can
+// hold most of a search while the commit waits for an earlier job, so an entry is packed
+// into 24 bytes: counts and attribute numbers are non-negative ints, and a traced pair has
+// at least one row (a step that leaves none is not taken), so no count of 0 marks a hole.
 struct TraceEntry {
   double increment = 0.0;
-  std::int32_t joint_rows = 0;
-  std::int32_t x_rows = 0;
-  std::int32_t y_rows = 0;
-  std::int32_t attribute = 0;  // for a hole: the index of its job among the holes
-  std::uint32_t end = 0;
-  std::uint8_t kind = kYStep;  // kXStep, kYStep or kHole
-  bool passes_pair_tests = false;
-  bool accepted = false;
-};
+  std::uint32_t joint_rows : 31;  // 0 for a hole
+  std::uint32_t accepted : 1;
+  std::uint32_t side_rows : 31;   // rows holding every attribute of the side extended
+  std::uint32_t passes_pair_tests : 1;
+  std::uint32_t attribute : 31;   // for a hole: the index of its job among the holes
+  std::uint32_t x_step : 1;       // an X step, else a Y step
+  std::uint32_t end;
 
-// The kind of a trace entry that is a hole.
-constexpr std::uint8_t kHole = 255;
+  bool is_hole() const { return joint_rows == 0; }
+  int kind() const { return x_step != 0 ? kXStep : kYStep; }
+};
+static_assert(sizeof(TraceEntry) == 24);
 
 // Sibling subtrees for a worker: their parent pair, its rows, its accumulated value, and the
 // steps in search order; once done, the trace of every step's subtree one after the other (a
@@ -71,6 +74,10 @@ struct Job {
   std::shared_ptr<const std::vector<int>> parent_rows;
   double total = 0.0;
   int depth = 0;
+  // Row counts of the parent pair's X and Y sides (each needed only by the steps that extend
+  // the other side).
+  int x_rows = 0;
+  int y_rows = 0;
   std::vector<ChildStep> steps;
 
   std::deque<TraceEntry> trace;  // grows in blocks: no copy, no spare half
@@ -132,16 +139,18 @@ class JobSink : public NodeSink {
   void open(const SetPair& pair, const NodeRecord& node) override {
     const int attribute =
         node.kind == kXStep ? pair.x_set[pair.x_size - 1] : pair.y_set[pair.y_size - 1];
+    if (node.joint_rows <= 0) throw std::logic_error("pairsift: a traced pair without rows");
     open_.push_back(job_.trace.size());
     TraceEntry entry;
     entry.increment = node.increment;
-    entry.joint_rows = node.joint_rows;
-    entry.x_rows = node.x_rows;
-    entry.y_rows = node.y_rows;
-    entry.attribute = attribute;
-    entry.kind = static_cast<std::uint8_t>(node.kind);
-    entry.passes_pair_tests = node.passes_pair_tests;
-    entry.accepted = node.accepted;
+    entry.joint_rows = static_cast<std::uint32_t>(node.joint_rows);
+    entry.accepted = node.accepted ? 1U : 0U;
+    entry.side_rows =
+        static_cast<std::uint32_t>(node.kind == kXStep ? node.x_rows : node.y_rows);
+    entry.passes_pair_tests = node.passes_pair_tests ? 1U : 0U;
+    entry.attribute = static_cast<std::uint32_t>(attribute);
+    entry.x_step = node.kind == kXStep ? 1U : 0U;
+    entry.end = 0;
     job_.trace.push_back(entry);
   }
   void close() override {
@@ -318,6 +327,8 @@ bool JobSink::wants_split() {
   job->parent_rows = job_.parent_rows;
   job->total = job_.total;
   job->depth = job_.depth;
+  job->x_rows = job_.x_rows;
+  job->y_rows = job_.y_rows;
   job->steps.assign(job_.steps.begin() + static_cast<std::ptrdiff_t>(next_step_),
                     job_.steps.end());
   job_.steps.resize(next_step_);
@@ -333,6 +344,14 @@ int JobSink::hand_off(std::vector<int> x, std::vector<int> y, const std::vector<
   job->parent_rows = std::make_shared<const std::vector<int>>(rows);
   job->total = total;
   job->depth = depth;
+  // A Y step carries the parent's X count, an X step its Y count.
+  for (const ChildStep& step : steps) {
+    if (step.kind == kXStep) {
+      job->y_rows = step.y_rows;
+    } else {
+      job->x_rows = step.x_rows;
+    }
+  }
   job->steps = std::move(steps);
   return split_off(std::move(job));
 }
@@ -346,8 +365,13 @@ int JobSink::split_off(std::shared_ptr<Job> job) {
 
 void JobSink::place_hole(int hole) {
   TraceEntry entry;
-  entry.kind = kHole;
-  entry.attribute = hole;
+  entry.increment = 0.0;
+  entry.joint_rows = 0;
+  entry.accepted = 0;
+  entry.side_rows = 0;
+  entry.passes_pair_tests = 0;
+  entry.attribute = static_cast<std::uint32_t>(hole);
+  entry.x_step = 0;
   entry.end = static_cast<std::uint32_t>(job_.trace.size() + 1);
   job_.trace.push_back(entry);
 }
@@ -454,6 +478,8 @@ class StartingPairs {
       job->parent_rows = shared_rows;
       job->total = 0.0 + node.increment;
       job->depth = 1;
+      job->x_rows = node.x_rows;
+      job->y_rows = node.y_rows;
       job->steps.assign(steps.begin() + static_cast<std::ptrdiff_t>(first),
                         steps.begin() + static_cast<std::ptrdiff_t>(std::min(first + run, steps.size())));
       children_.push_back(std::move(job));
@@ -527,7 +553,7 @@ class OrderedCommit {
     std::vector<std::shared_ptr<Job>> reached;
     reached_holes_ = &reached;
     for (std::size_t c = 0; c < job.trace.size(); c = job.trace[c].end) {
-      replay(job, c, job.depth, job.total);
+      replay(job, c, job.depth, job.total, job.x_rows, job.y_rows);
     }
     reached_holes_ = nullptr;
     std::deque<TraceEntry>().swap(job.trace);
@@ -539,30 +565,32 @@ class OrderedCommit {
     }
   }
 
-  // Commits the pair of entry k, which a parent whose accumulated value is acc made, and its
-  // subtree.
-  void replay(Job& job, std::size_t k, int depth, double acc) {
+  // Commits the pair of entry k, which a parent whose accumulated value is acc and whose
+  // sides hold x_rows and y_rows rows made, and its subtree.
+  void replay(Job& job, std::size_t k, int depth, double acc, int x_rows, int y_rows) {
     const TraceEntry& entry = job.trace[k];
-    if (entry.kind == kHole) {
+    if (entry.is_hole()) {
       reached_holes_->push_back(job.holes[static_cast<std::size_t>(entry.attribute)]);
       return;
     }
     if (!reached_holes_->empty()) throw std::logic_error("pairsift: a pair traced after a hole");
     SetPair& pair = worker_.pair;
-    if (entry.kind == kXStep) {
-      pair.x_set[pair.x_size++] = entry.attribute;
+    const int attribute = static_cast<int>(entry.attribute);
+    const int side_rows = static_cast<int>(entry.side_rows);
+    if (entry.kind() == kXStep) {
+      pair.x_set[pair.x_size++] = attribute;
     } else {
-      pair.y_set[pair.y_size++] = entry.attribute;
+      pair.y_set[pair.y_size++] = attribute;
     }
     const mining::AttributePartition& p = problem_.attributes;
     NodeRecord node;
-    node.kind = entry.kind;
+    node.kind = entry.kind();
     node.increment = entry.increment;
     node.parent_total = acc;
-    node.joint_rows = entry.joint_rows;
-    node.x_rows = entry.x_rows;
-    node.y_rows = entry.y_rows;
-    node.passes_pair_tests = entry.passes_pair_tests;
+    node.joint_rows = static_cast<int>(entry.joint_rows);
+    node.x_rows = entry.kind() == kXStep ? side_rows : x_rows;
+    node.y_rows = entry.kind() == kYStep ? side_rows : y_rows;
+    node.passes_pair_tests = entry.passes_pair_tests != 0;
     // Each side is a run of consecutive attribute numbers, and its last attribute the one
     // added last.
     node.x_position = pair.x_set[pair.x_size - 1] - p.left_attributes[0];
@@ -576,13 +604,14 @@ class OrderedCommit {
         best_changed_ = true;
       }
     }
-    if (node.accepted != entry.accepted) ++outcome_.pairs_decided_again;
+    const bool worker_accepted = entry.accepted != 0;
+    if (node.accepted != worker_accepted) ++outcome_.pairs_decided_again;
     commit_.open(pair, node);
     if (grows(problem_, pair, node)) {
       const double total = acc + node.increment;
-      if (entry.accepted) {
+      if (worker_accepted) {
         for (std::size_t c = k + 1; c < entry.end; c = job.trace[c].end) {
-          replay(job, c, depth + 1, total);
+          replay(job, c, depth + 1, total, node.x_rows, node.y_rows);
         }
       } else {
         // The worker turned this pair down with other best values: grow it here.
@@ -592,7 +621,7 @@ class OrderedCommit {
         search_.grow(node, rows, total, depth);
       }
     }
-    drop_last(pair, entry.kind);
+    drop_last(pair, node.kind);
   }
 
   SiftContext& s_;
