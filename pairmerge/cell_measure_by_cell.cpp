@@ -26,7 +26,7 @@ void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int 
   low.clear();
   high.clear();
   for (int v = 0; v < n; ++v) {
-    const std::vector<int>* list = entries[v].rows.get();
+    const std::vector<int>* list = entries[v].rows;
     if (lists.empty() || lists.back() != list) {
       lists.push_back(list);
       low.push_back(values[v]);

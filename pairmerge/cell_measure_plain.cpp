@@ -34,7 +34,7 @@ void find_value_interval(const MergeProblem& problem, MergeWorker& worker, int a
   for (int j = 0; j < problem.domains.distinct_count[a]; ++j) {
     if (values[j] != v) continue;
     worker.cell.current_group[a] = j;
-    rows = worker.intervals.interval_rows[a][j].rows.get();
+    rows = worker.intervals.interval_rows[a][j].rows;
     count = worker.intervals.interval_rows[a][j].row_count;
     return;
   }

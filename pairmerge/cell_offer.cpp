@@ -47,11 +47,11 @@ bool row_bounds(const MergeProblem& problem, const MergeWorker& worker, int r,
   for (int i = 1; i <= set[0]; ++i) {
     const int a = set[i];
     const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
-    const std::vector<int>* list = entries[worker.cell.current_group[a]].rows.get();
+    const std::vector<int>* list = entries[worker.cell.current_group[a]].rows;
     double lo = problem.table.rows[r][a];
     double hi = lo;
     for (int j = 0; j < d.distinct_count[a]; ++j) {
-      if (entries[j].rows.get() != list) continue;
+      if (entries[j].rows != list) continue;
       lo = std::min(lo, d.distinct_values[a][j]);
       hi = std::max(hi, d.distinct_values[a][j]);
     }

@@ -1,7 +1,6 @@
 // Building and releasing the interval row lists of a pair.
 #include "pairmerge/interval_rows.h"
 
-#include <memory>
 #include <vector>
 
 #include "pairmerge/merge_context.h"
@@ -13,39 +12,32 @@ namespace {
 void build_attribute(const MergeProblem& problem, IntervalState& st, int a) {
   const std::vector<mining::ValueGroup>& groups = problem.domains.value_groups[a];
   const int n = problem.domains.distinct_count[a];
-  // Head of the interval of every value reached from a head; -1 for none.
-  std::vector<int> head_of(n, -1);
-  std::vector<int> heads;
-  std::vector<std::vector<int>> collected;
+  // The list of the interval of every value reached from a head.
+  std::vector<std::vector<int>*>& list_of = st.list_of_value;
+  list_of.assign(n, nullptr);
   for (int v = 0; v < n; ++v) {
     if (st.absorbed[a][v] != 0) continue;
-    const int index = static_cast<int>(heads.size());
-    heads.push_back(v);
-    head_of[v] = index;
-    int size = groups[v].row_count;
+    if (st.lists_in_use == st.list_pool.size()) st.list_pool.emplace_back();
+    std::vector<int>& list = st.list_pool[st.lists_in_use++];
+    list.clear();
+    list_of[v] = &list;
+    std::size_t size = static_cast<std::size_t>(groups[v].row_count);
     for (int m = st.next_in_interval[a][v]; m > 0; m = st.next_in_interval[a][m]) {
-      head_of[m] = index;
-      size += groups[m].row_count;
+      list_of[m] = &list;
+      size += static_cast<std::size_t>(groups[m].row_count);
     }
-    collected.emplace_back();
-    collected.back().reserve(size);
+    list.reserve(size);
   }
   // Walking the rows in order lists each interval's rows ascending, as sorting the union of
   // its value groups would.
   const std::vector<int>& row_value = problem.domains.row_value[a];
   for (int r = 0; r < problem.table.row_count; ++r) {
-    const int index = head_of[row_value[r]];
-    if (index >= 0) collected[index].push_back(r);
+    std::vector<int>* list = list_of[row_value[r]];
+    if (list != nullptr) list->push_back(r);
   }
   std::vector<IntervalRows>& entries = st.interval_rows[a];
-  std::vector<std::shared_ptr<const std::vector<int>>> lists(heads.size());
-  for (std::size_t i = 0; i < heads.size(); ++i) {
-    lists[i] = std::make_shared<const std::vector<int>>(std::move(collected[i]));
-  }
   for (int v = 0; v < n; ++v) {
-    if (head_of[v] < 0) continue;
-    const auto& list = lists[head_of[v]];
-    entries[v] = {static_cast<int>(list->size()), list};
+    if (list_of[v] != nullptr) entries[v] = {static_cast<int>(list_of[v]->size()), list_of[v]};
   }
 }
 
@@ -59,10 +51,16 @@ void build_interval_rows(const MergeProblem& problem, MergeWorker& worker) {
 }
 
 void release_interval_rows(MergeWorker& worker) {
-  // Every value of an interval holds a share of the one list, which is freed with the last.
-  for (std::vector<IntervalRows>& entries : worker.intervals.interval_rows) {
-    for (IntervalRows& entry : entries) entry.rows.reset();
-  }
+  // The lists go back to the pool with their storage; the pair's values let go of them.
+  IntervalState& st = worker.intervals;
+  const auto release = [&st](const std::vector<int>& set) {
+    for (int i = 1; i <= set[0]; ++i) {
+      for (IntervalRows& entry : st.interval_rows[set[i]]) entry = IntervalRows{};
+    }
+  };
+  release(worker.pair.x);
+  release(worker.pair.y);
+  st.lists_in_use = 0;
 }
 
 }  // namespace pairmerge

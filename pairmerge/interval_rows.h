@@ -13,8 +13,8 @@ struct MergeWorker;
 // of the interval gets the very same list and its length.
 void build_interval_rows(const MergeProblem& problem, MergeWorker& worker);
 
-// Drops every interval row list of every attribute of the worker; afterwards every entry's
-// list is null.
+// Drops the interval row lists of the worker's pair (the pair they were built for): every
+// entry of its attributes is null afterwards, and the lists' storage waits for the next pair.
 void release_interval_rows(MergeWorker& worker);
 
 }  // namespace pairmerge

@@ -2,7 +2,8 @@
 // every interval of the pair being evaluated.
 #pragma once
 
-#include <memory>
+#include <cstddef>
+#include <deque>
 #include <vector>
 
 namespace pairmerge {
@@ -11,7 +12,7 @@ namespace pairmerge {
 // share the very same list; the list's identity is the interval's identity.
 struct IntervalRows {
   int row_count = 0;
-  std::shared_ptr<const std::vector<int>> rows;  // ascending; null when not built
+  const std::vector<int>* rows = nullptr;  // ascending, in list_pool; null when not built
 };
 
 struct IntervalState {
@@ -24,6 +25,12 @@ struct IntervalState {
   std::vector<std::vector<unsigned char>> absorbed;
   // Per attribute, per value.
   std::vector<std::vector<IntervalRows>> interval_rows;
+  // The row lists of the pair's intervals: the first lists_in_use entries are in use. The
+  // lists keep their storage from pair to pair, and a deque keeps them in place as it grows.
+  std::deque<std::vector<int>> list_pool;
+  std::size_t lists_in_use = 0;
+  // Scratch of a build, per value of the attribute at hand: its interval's list, or null.
+  std::vector<std::vector<int>*> list_of_value;
 };
 
 }  // namespace pairmerge

@@ -49,9 +49,8 @@ TEST(IntervalRows, MembersOfAnIntervalShareOneAscendingList) {
   EXPECT_EQ(*s.worker.intervals.interval_rows[1][1].rows, (std::vector<int>{1, 3, 5, 7, 9, 11}));
   EXPECT_FALSE(s.worker.intervals.interval_rows[2][0].rows);  // outside the pair
 
-  const std::weak_ptr<const std::vector<int>> shared = entries[3].rows;
   pairmerge::release_interval_rows(s.worker);
-  EXPECT_TRUE(shared.expired());
+  EXPECT_EQ(s.worker.intervals.lists_in_use, 0u);
   for (const auto& attribute : s.worker.intervals.interval_rows) {
     for (const auto& entry : attribute) EXPECT_FALSE(entry.rows);
   }
