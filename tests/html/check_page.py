@@ -137,11 +137,14 @@ def check_structure(facts, args, header, expected_rows, faults):
     if args.failed:
         if facts["errorsTag"] != "PRE" or not facts["errors"]:
             faults.append("the run failed but there is no <pre id=errors> with its error lines")
-        elif args.failed not in facts["errors"]:
+        elif args.failed.strip() not in facts["errors"]:
             faults.append("#errors does not hold \"%s\": %r" % (args.failed, facts["errors"]))
     elif facts["errors"] is not None:
         faults.append("#errors is there although the run had no error: %r" % facts["errors"])
 
+    for text in args.shows:
+        if text not in facts["bodyText"]:
+            faults.append("the page does not show %r" % text)
     if facts["tables"] != 1:
         faults.append("%d table#results, not 1" % facts["tables"])
     if facts["heads"] != len(header):
@@ -237,6 +240,8 @@ def main():
                         help="pairsift: the number of groups of the merge report")
     parser.add_argument("--failed", metavar="TEXT",
                         help="the run failed: #errors must be there and hold TEXT")
+    parser.add_argument("--shows", metavar="TEXT", action="append", default=[],
+                        help="the page's text must hold TEXT (say, the input file name)")
     parser.add_argument("--screenshot", metavar="PNG", help="keep the screenshot here")
     parser.add_argument("--width", type=int, default=1200)
     parser.add_argument("--height", type=int, default=900)
