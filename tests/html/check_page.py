@@ -13,7 +13,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, BrowserError  # noqa: E402
 from png_pixels import colour_counts  # noqa: E402
 
-# The best rows of the table are highlighted, and the charts show at most this many results.
+# The best rows of the table are highlighted; every result up to this many has its circle
+# in the scatter; pairmerge draws the cells of this many best results.
 TOP_ROWS = 10
 SHOWN_RESULTS = 100
 BEST_CELLS = 5
@@ -232,7 +233,8 @@ def check_screenshot(png, faults):
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__)
+    parser = argparse.ArgumentParser(
+        description="Checks one HTML report of pairmerge or pairsift in headless Chromium.")
     parser.add_argument("page")
     parser.add_argument("--program", required=True, choices=("pairmerge", "pairsift"))
     parser.add_argument("--tsv", required=True, help="the --tsv table of the same run")
