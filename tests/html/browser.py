@@ -6,6 +6,7 @@ import json
 import os
 import select
 import shutil
+import signal
 import subprocess
 import tempfile
 import time
@@ -76,7 +77,7 @@ class Browser:
         self._log = open(os.path.join(self._profile, "chromium.log"), "wb")
         self._process = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=self._log,
                                          stderr=self._log, preexec_fn=pipe_fds,
-                                         close_fds=False)
+                                         close_fds=False, start_new_session=True)
         os.close(to_browser_r)
         os.close(from_browser_w)
         try:
@@ -102,7 +103,8 @@ class Browser:
         except Exception:
             pass
         if self._process.poll() is None:
-            self._process.kill()
+            # Chromium's own helper processes are in the group it leads.
+            os.killpg(self._process.pid, signal.SIGKILL)
             self._process.wait()
         for fd in (self._to_browser, self._from_browser):
             try:

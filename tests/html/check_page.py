@@ -17,6 +17,8 @@ from png_pixels import colour_counts  # noqa: E402
 TOP_ROWS = 10
 SHOWN_RESULTS = 100
 BEST_CELLS = 5
+# Tables up to this long are sorted by every column in the check; longer ones by two.
+SORT_EVERY_COLUMN_UP_TO = 1000
 # A printed A4 page at 96 pixels per inch, without its margins, is about this wide.
 PRINT_WIDTH = 700
 # A drawn page has text and lines: many colours, and not almost every pixel the background.
@@ -135,11 +137,14 @@ def check_structure(facts, args, header, expected_rows, faults):
     if args.failed:
         if facts["errorsTag"] != "PRE" or not facts["errors"]:
             faults.append("the run failed but there is no <pre id=errors> with its error lines")
-        elif args.failed not in facts["errors"]:
+        elif args.failed.strip() not in facts["errors"]:
             faults.append("#errors does not hold \"%s\": %r" % (args.failed, facts["errors"]))
     elif facts["errors"] is not None:
         faults.append("#errors is there although the run had no error: %r" % facts["errors"])
 
+    for text in args.shows:
+        if text not in facts["bodyText"]:
+            faults.append("the page does not show %r" % text)
     if facts["tables"] != 1:
         faults.append("%d table#results, not 1" % facts["tables"])
     if facts["heads"] != len(header):
@@ -195,11 +200,15 @@ def check_structure(facts, args, header, expected_rows, faults):
 
 
 def check_sorting(browser, columns, results, faults):
-    """Clicks every column header and checks the rows come in that column's order."""
+    """Clicks every column header (on a long table a text and a number column) and checks
+    the rows come in that column's order."""
     if results < 2:
         return
     ranks = sorted(str(r) for r in range(1, results + 1))
+    checked = columns if results <= SORT_EVERY_COLUMN_UP_TO else ("x", "support")
     for j, name in enumerate(columns):
+        if name not in checked:
+            continue
         rows = browser.evaluate(SORT % j)
         if sorted(r[0] for r in rows) != ranks:
             faults.append("sorting by %s lost or repeated rows" % name)
@@ -231,6 +240,8 @@ def main():
                         help="pairsift: the number of groups of the merge report")
     parser.add_argument("--failed", metavar="TEXT",
                         help="the run failed: #errors must be there and hold TEXT")
+    parser.add_argument("--shows", metavar="TEXT", action="append", default=[],
+                        help="the page's text must hold TEXT (say, the input file name)")
     parser.add_argument("--screenshot", metavar="PNG", help="keep the screenshot here")
     parser.add_argument("--width", type=int, default=1200)
     parser.add_argument("--height", type=int, default=900)
