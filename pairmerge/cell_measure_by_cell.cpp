@@ -10,38 +10,40 @@ namespace pairmerge {
 
 namespace {
 
-// Lists the intervals of attribute a in value order: consecutive values that share one row
-// list form one interval.
+// Lists the intervals of attribute a in value order: an interval is a run of neighbouring
+// values, each but the first joined to the one below it.
 void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int a, CellTally& t,
                     int position) {
-  const std::vector<IntervalRows>& entries = worker.intervals.interval_rows[a];
+  const std::vector<unsigned char>& absorbed = worker.intervals.absorbed[a];
   const std::vector<double>& values = problem.domains.distinct_values[a];
   std::vector<int>& of_value = t.interval_of_value[position];
-  std::vector<const std::vector<int>*>& lists = t.interval_list[position];
+  std::vector<int>& first = t.interval_first_value[position];
   std::vector<double>& low = t.interval_low[position];
   std::vector<double>& high = t.interval_high[position];
   const int n = problem.domains.distinct_count[a];
+  t.attribute[position] = a;
   of_value.assign(n, 0);
-  lists.clear();
+  first.clear();
   low.clear();
   high.clear();
   for (int v = 0; v < n; ++v) {
-    const std::vector<int>* list = entries[v].rows;
-    if (lists.empty() || lists.back() != list) {
-      lists.push_back(list);
+    if (first.empty() || absorbed[v] == 0) {
+      first.push_back(v);
       low.push_back(values[v]);
       high.push_back(values[v]);
     } else {
       high.back() = values[v];
     }
-    of_value[v] = static_cast<int>(lists.size()) - 1;
+    of_value[v] = static_cast<int>(first.size()) - 1;
   }
+  first.push_back(n);  // the end of the last interval
 }
 
-// Splits every cell of the parent level by the intervals of one attribute into child. All
-// rows of one interval are visited together, so a parent cell meets each interval in one run;
-// each child's weight and one of its rows are taken on the way.
-void refine(CellTally& t, const mining::Table& table, const PrefixLevel& parent,
+// Splits every cell of the parent level by the intervals of one attribute into child. The
+// rows of one interval (its values' rows) are visited together, so a parent cell meets each
+// interval in one run: a child made before the run began belongs to an earlier interval.
+// Each child's weight, one of its rows and its share of the total are taken on the way.
+void refine(CellTally& t, const MergeProblem& problem, const PrefixLevel& parent,
             PrefixLevel& child, int position) {
   const std::vector<int>& parent_of = parent.cell_of_row;
   std::vector<int>& child_of_row = child.cell_of_row;
@@ -50,36 +52,45 @@ void refine(CellTally& t, const mining::Table& table, const PrefixLevel& parent,
   std::vector<int>& some_row = child.some_row;
   weight.clear();
   some_row.clear();
-  const int parents = parent.count;
-  t.last_interval.assign(parents, -1);
-  t.child_of.resize(parents);
-  const std::vector<int>& w = table.weights;
-  const std::vector<const std::vector<int>*>& lists = t.interval_list[position];
-  for (int interval = 0; interval < static_cast<int>(lists.size()); ++interval) {
-    for (int r : *lists[interval]) {
-      const int p = parent_of[r];
-      if (t.last_interval[p] != interval) {
-        t.last_interval[p] = interval;
-        t.child_of[p] = static_cast<int>(weight.size());
-        weight.push_back(0);
-        some_row.push_back(r);
+  std::vector<int>& child_of = t.child_of;
+  child_of.assign(parent.count, -1);
+  const std::vector<int>& w = problem.table.weights;
+  const std::vector<mining::ValueGroup>& groups =
+      problem.domains.value_groups[t.attribute[position]];
+  const std::vector<int>& first = t.interval_first_value[position];
+  for (std::size_t interval = 0; interval + 1 < first.size(); ++interval) {
+    const int run_start = static_cast<int>(weight.size());
+    for (int v = first[interval]; v < first[interval + 1]; ++v) {
+      for (int r : groups[v].rows) {
+        const int p = parent_of[r];
+        int c = child_of[p];
+        if (c < run_start) {
+          c = static_cast<int>(weight.size());
+          child_of[p] = c;
+          weight.push_back(0);
+          some_row.push_back(r);
+        }
+        child_of_row[r] = c;
+        weight[c] += w[r];
       }
-      const int c = t.child_of[p];
-      child_of_row[r] = c;
-      weight[c] += w[r];
     }
   }
   child.count = static_cast<int>(weight.size());
+  const double total = static_cast<double>(problem.table.total_weight);
+  child.p.resize(weight.size());
+  for (std::size_t c = 0; c < weight.size(); ++c) {
+    child.p[c] = static_cast<double>(weight[c]) / total;
+  }
 }
 
 // The levels (i, 1) .. (i, k) into row (entry j - 1), refined from (i, 0) by the Y
 // attributes, which sit at positions m .. m + k - 1.
-void build_row(CellTally& t, const mining::Table& table, int i, int m, int k,
+void build_row(CellTally& t, const MergeProblem& problem, int i, int m, int k,
                std::vector<PrefixLevel>& row) {
   row.resize(k);
   for (int j = 1; j <= k; ++j) {
     const PrefixLevel& parent = j == 1 ? t.x_levels[i] : row[j - 2];
-    refine(t, table, parent, row[j - 1], m + j - 1);
+    refine(t, problem, parent, row[j - 1], m + j - 1);
   }
 }
 
@@ -95,8 +106,9 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   const int n = table.row_count;
   const int positions = m + k;
 
+  t.attribute.resize(positions);
   t.interval_of_value.resize(positions);
-  t.interval_list.resize(positions);
+  t.interval_first_value.resize(positions);
   t.interval_low.resize(positions);
   t.interval_high.resize(positions);
   for (int i = 0; i < m; ++i) list_intervals(problem, worker, saved_x[i + 1], t, i);
@@ -108,8 +120,10 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   top.count = 1;
   top.weight.assign(1, table.total_weight);
   top.some_row.assign(1, 0);
-  for (int i = 1; i <= m; ++i) refine(t, table, t.x_levels[i - 1], t.x_levels[i], i - 1);
-  build_row(t, table, m, m, k, t.upper);
+  const double total = static_cast<double>(table.total_weight);
+  top.p.assign(1, total / total);
+  for (int i = 1; i <= m; ++i) refine(t, problem, t.x_levels[i - 1], t.x_levels[i], i - 1);
+  build_row(t, problem, m, m, k, t.upper);
 
   const PrefixLevel& full = t.upper[k - 1];
   const int cells = full.count;
@@ -129,9 +143,8 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
   // length in increasing Y length, then those sums from the longest X prefix back. The term
   // of (a, b) depends only on the weights of a row's prefix cell at level (a, b) and of its
-  // parents, so it is computed once per cell of that level, from any one of its rows; the levels
-  // of X prefix lengths a and a - 1 are at hand while the sums of a are made.
-  const double total = static_cast<double>(table.total_weight);
+  // parents, so it is computed once per cell of that level, from any one of its rows; the
+  // levels of X prefix lengths a and a - 1 are at hand while the sums of a are made.
   const auto level_at = [&t](int i, int j, bool is_upper) -> const PrefixLevel& {
     if (j == 0) return t.x_levels[i];
     return is_upper ? t.upper[j - 1] : t.lower[j - 1];
@@ -139,16 +152,14 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   std::vector<double>& sums = t.row_sum;
   sums.resize(cells);
   for (int a = m; a >= 1; --a) {
-    build_row(t, table, a - 1, m, k, t.lower);
+    build_row(t, problem, a - 1, m, k, t.lower);
     std::fill(sums.begin(), sums.end(), 0.0);
     for (int b = 1; b <= k; ++b) {
       const PrefixLevel& here = level_at(a, b, true);
       const PrefixLevel& left = level_at(a, b - 1, true);
       const PrefixLevel& up = level_at(a - 1, b, false);
       const PrefixLevel& diagonal = level_at(a - 1, b - 1, false);
-      const auto p = [total](const PrefixLevel& l, int r) {
-        return static_cast<double>(l.weight[l.cell_of_row[r]]) / total;
-      };
+      const auto p = [](const PrefixLevel& l, int r) { return l.p[l.cell_of_row[r]]; };
       t.term_of_cell.resize(here.count);
       for (int cell = 0; cell < here.count; ++cell) {
         const int r = here.some_row[cell];

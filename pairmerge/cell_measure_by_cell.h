@@ -20,6 +20,8 @@ struct PrefixLevel {
   std::vector<long long> weight;
   // One row of each cell: every row of a cell lies in the same cell of each coarser level.
   std::vector<int> some_row;
+  // Each cell's weight over the total weight.
+  std::vector<double> p;
   int count = 0;
 };
 
@@ -31,17 +33,17 @@ struct CellTally {
   std::vector<PrefixLevel> x_levels;
   std::vector<PrefixLevel> upper;
   std::vector<PrefixLevel> lower;
-  // Per attribute position of the pair (X first, then Y): the interval of each distinct
-  // value, and each interval's row list, lowest and highest value.
+  // Per attribute position of the pair (X first, then Y): the attribute, the interval of
+  // each distinct value, and each interval's first value, lowest and highest value.
+  std::vector<int> attribute;
   std::vector<std::vector<int>> interval_of_value;
-  std::vector<std::vector<const std::vector<int>*>> interval_list;
+  std::vector<std::vector<int>> interval_first_value;
   std::vector<std::vector<double>> interval_low;
   std::vector<std::vector<double>> interval_high;
-  // Scratch of a refinement, indexed by parent cell.
-  std::vector<int> last_interval;
+  // Scratch of a refinement, indexed by parent cell: its child in the interval at hand.
   std::vector<int> child_of;
-  // Per full cell: one of its rows, its weight, and the running sum of the terms of the X prefix length at
-  // hand.
+  // Per full cell: one of its rows, its weight, and the running sum of the terms of the X
+  // prefix length at hand.
   std::vector<int> representative;
   std::vector<double> full_weight;
   std::vector<double> row_sum;
@@ -49,9 +51,10 @@ struct CellTally {
   std::vector<double> term_of_cell;
 };
 
-// measure_rows, cell by cell: for the worker's pair on its built interval row lists, working
-// in the worker's tally, fills out with the cell of every row and every cell's measures and
-// bounds; the console text is the standard one. The row-by-row work fields (gathered lists,
+// measure_rows, cell by cell: for the worker's pair on its interval state (the interval row
+// lists are not needed: an interval's rows are its values' rows), working in the worker's
+// tally, fills out with the cell of every row and every cell's measures and bounds; the
+// console text is the standard one. The row-by-row work fields (gathered lists,
 // prefixes, current_group) are not used.
 void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out);
 

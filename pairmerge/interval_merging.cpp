@@ -370,9 +370,14 @@ void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome
     balance_pair(problem, worker);
     restore_recorded(problem, worker, worker.balance);
   }
-  build_interval_rows(problem, worker);
-  measure_pair(problem, worker, out, strategy.cells);
-  release_interval_rows(worker);
+  if (strategy.cells == CellStrategy::kByCell) {
+    // Cell by cell, the intervals are read off the interval state itself.
+    measure_pair(problem, worker, out, strategy.cells);
+  } else {
+    build_interval_rows(problem, worker);
+    measure_pair(problem, worker, out, strategy.cells);
+    release_interval_rows(worker);
+  }
   out.best_cell_mi = -std::numeric_limits<double>::infinity();
   for (const PairOutcome::CellSums& sums : out.cell_sums) {
     if (sums.mi > out.best_cell_mi) out.best_cell_mi = sums.mi;
