@@ -9,6 +9,8 @@ import math
 import os
 import sys
 
+# The tests run from the source folder: no byte-code caches written there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from browser import Browser, BrowserError  # noqa: E402
 from png_pixels import colour_counts  # noqa: E402
