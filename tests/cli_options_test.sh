@@ -10,25 +10,8 @@ pairsift=$2
 examples=$3
 version=$4
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failed=0
-fail() { echo "FAILED: $*"; failed=1; }
-
-merge_args=("$examples/iris_rowid.txt" out.txt 0.5 20 1 1 0)
-sift_args=("$examples/iris_transactions.txt" out.txt 0 1 1 0 1 1 20 3 0)
-
-# Runs one program in a fresh folder named $1: the remaining words are the command.
-# Leaves stdout, stderr and status beside the folder.
-run_in() {
-  local dir=$scratch/$1
-  shift
-  mkdir -p "$dir"
-  (cd "$dir" && "$@" > "$dir.stdout" 2> "$dir.stderr")
-  echo $? > "$dir.status"
-}
-
-mask_time() { sed -E 's/Time taken-?[0-9][0-9.e+-]*$/Time taken<T>/' "$1"; }
+# shellcheck source=tests/option_test_common.sh
+source "$(dirname "$0")/option_test_common.sh"
 
 # --help, -h and --version: on standard output, nothing on standard error, status 0.
 for prog in pairmerge pairsift; do
