@@ -7,6 +7,7 @@
 import argparse
 import math
 import os
+import re
 import sys
 
 # The tests run from the source folder: no byte-code caches written there.
@@ -184,6 +185,10 @@ def check_structure(facts, args, header, expected_rows, faults):
         if not expected_rows and kind in ("mi-bars", "support-confidence") \
                 and "no results" not in chart["words"]:
             faults.append("chart %s of a run without results does not say \"no results\"" % kind)
+        if kind == "mi-bars" and len(expected_rows) > SHOWN_RESULTS \
+                and not re.search(r"\b%d\b" % SHOWN_RESULTS, chart["caption"]):
+            faults.append("the caption of mi-bars does not say it shows the best %d"
+                          % SHOWN_RESULTS)
         if kind == "support-confidence" and len(expected_rows) <= SHOWN_RESULTS \
                 and chart["tipped"] != len(expected_rows):
             faults.append("scatter has %d circles with a tooltip for %d results"
