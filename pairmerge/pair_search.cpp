@@ -139,6 +139,15 @@ struct PairTask {
 
 }  // namespace
 
+std::size_t pairs_in_flight(int workers, int rows) {
+  const std::size_t outcome_bytes = std::max<std::size_t>(
+      kOutcomeBytesPerRow * static_cast<std::size_t>(std::max(rows, 1)), 1);
+  const std::size_t per_worker =
+      std::clamp<std::size_t>(kOutcomeBudgetPerWorker / outcome_bytes,
+                              kMinPairsInFlightPerWorker, kMaxPairsInFlightPerWorker);
+  return static_cast<std::size_t>(std::max(workers, 1)) * per_worker;
+}
+
 void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
   const MergeProblem& problem = context.problem;
   const int worker_count = std::max(threads, 1);
@@ -159,7 +168,7 @@ void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
   ReportWriter reports(problem, context.sink.reporter(), worker_count > 1);
   PairEnumerator pairs(problem);
   mining::run_ordered_pipeline<PairTask, PairOutcome>(
-      worker_count, static_cast<std::size_t>(worker_count) * kPairsInFlightPerWorker,
+      worker_count, pairs_in_flight(worker_count, problem.table.row_count),
       [&pairs](PairTask& task) { return pairs.next(task.x, task.y); },
       [&](const PairTask& task, int index, PairOutcome& outcome) {
         MergeWorker& worker = worker_of(index);

@@ -1,6 +1,7 @@
 // Depth-first enumeration of every pair of a non-empty X set and a non-empty Y set.
 #pragma once
 
+#include <cstddef>
 #include <iosfwd>
 #include <vector>
 
@@ -17,8 +18,17 @@ inline constexpr double kReportThresholdStep = 0.001;
 // Prefix text of the main report rewritten during the search.
 inline constexpr const char* kSearchReportPrefix = "0";
 
-// Pairs handed out to the workers and not yet committed, per worker thread.
-inline constexpr int kPairsInFlightPerWorker = 2;
+// Pairs handed out to the workers and not yet committed, per worker thread: at least the
+// minimum, and up to the maximum while their outcomes (about kOutcomeBytesPerRow per table
+// row each) stay within the budget. A longer window keeps the workers busy past a slow pair
+// that the commits wait for.
+inline constexpr int kMinPairsInFlightPerWorker = 2;
+inline constexpr int kMaxPairsInFlightPerWorker = 16;
+inline constexpr std::size_t kOutcomeBudgetPerWorker = std::size_t{1} << 19;
+inline constexpr std::size_t kOutcomeBytesPerRow = 48;
+
+// The pairs in flight for workers threads on a table of rows rows.
+std::size_t pairs_in_flight(int workers, int rows);
 
 // Evaluates every pair of the context's problem, each reached along one path: an X set grows
 // only while the Y set holds one attribute, then the Y set grows. threads workers evaluate
