@@ -37,9 +37,12 @@ def high_fd(fd):
 
 class Browser:
     """One headless Chromium with a fresh profile and one page, driven by DevTools
-    messages over a pipe (no port, no network). Use as a context manager."""
+    messages over a pipe (no port, no network). Use as a context manager. The timeout
+    covers the whole session: sorting the 10,000-row page took over a minute on a machine
+    busy with the other tests and their browsers, so it allows three; a hung browser still
+    fails."""
 
-    def __init__(self, width, height, timeout=60.0):
+    def __init__(self, width, height, timeout=180.0):
         self.width = width
         self.height = height
         self.deadline = time.monotonic() + timeout
