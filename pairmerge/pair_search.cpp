@@ -140,8 +140,8 @@ struct PairTask {
 }  // namespace
 
 std::size_t pairs_in_flight(int workers, int rows) {
-  const std::size_t outcome_bytes = std::max<std::size_t>(
-      kOutcomeBytesPerRow * static_cast<std::size_t>(std::max(rows, 1)), 1);
+  const std::size_t outcome_bytes =
+      kOutcomeBytesPerRow * static_cast<std::size_t>(std::max(rows, 1));
   const std::size_t per_worker =
       std::clamp<std::size_t>(kOutcomeBudgetPerWorker / outcome_bytes,
                               kMinPairsInFlightPerWorker, kMaxPairsInFlightPerWorker);

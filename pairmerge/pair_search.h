@@ -27,7 +27,7 @@ inline constexpr int kMaxPairsInFlightPerWorker = 16;
 inline constexpr std::size_t kOutcomeBudgetPerWorker = std::size_t{1} << 19;
 inline constexpr std::size_t kOutcomeBytesPerRow = 48;
 
-// The pairs in flight for workers threads on a table of rows rows.
+// The pairs in flight for the given number of workers on a table of the given rows.
 std::size_t pairs_in_flight(int workers, int rows);
 
 // Evaluates every pair of the context's problem, each reached along one path: an X set grows
