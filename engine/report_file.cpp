@@ -121,15 +121,19 @@ ReportFile::ReportFile(std::string name) : name_(std::move(name)), out_(&buffer_
     out_.setstate(std::ios::failbit);
     return;
   }
-  std::string path = temporary_pattern(name_);
-  descriptor_ = create_unique(path);
+  // The name is registered before the file is made (and filled in in place), so that a
+  // signal at any moment finds every temporary that exists. A signal that comes before the
+  // file is made unlinks a name that is not there yet.
+  temporary_ = temporary_pattern(name_);
+  slot_ = register_temporary(temporary_.c_str());
+  descriptor_ = create_unique(temporary_);
   if (descriptor_ < 0) {
+    unregister_temporary(slot_);
+    slot_ = -1;
     out_.setstate(std::ios::failbit);
     return;
   }
-  temporary_ = std::move(path);
   buffer_.attach(descriptor_);
-  slot_ = register_temporary(temporary_.c_str());
   open_ = true;
 }
 
