@@ -34,7 +34,8 @@ void unregister_temporary(int slot) {
   if (slot >= 0) g_open_temporaries[slot].store(nullptr);
 }
 
-// Only async-signal-safe calls: unlink, signal, raise.
+// Only async-signal-safe calls: unlink, signal, raise. The signal raised again waits until
+// the handler returns, then ends the process with the default action.
 extern "C" void remove_temporaries_and_reraise(int signal_number) {
   for (int k = 0; k < kSlots; ++k) {
     const char* path = g_open_temporaries[k].load();
@@ -172,10 +173,17 @@ void ReportFile::discard() {
 }
 
 void install_report_cleanup() {
+  // The handler stays installed until it has removed the temporaries, and every one of
+  // these signals waits while it runs. (Resetting it on entry would let a second signal,
+  // such as the one timeout sends to the process group after the process itself, end the
+  // process with the default action before the temporaries are gone.)
   struct sigaction action {};
   action.sa_handler = remove_temporaries_and_reraise;
   sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESETHAND;
+  sigaddset(&action.sa_mask, SIGINT);
+  sigaddset(&action.sa_mask, SIGTERM);
+  sigaddset(&action.sa_mask, SIGHUP);
+  action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
