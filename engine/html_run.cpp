@@ -19,17 +19,26 @@ HtmlRun::HtmlRun(const std::string& file_name, const char* program, int argc,
   facts.command_line = command_line_text(argc, argv);
   facts.threads = threads;
   lines_ = std::make_unique<StderrLines>();
-  progress_ = std::make_unique<std::ostream>(lines_->original());
+  progress_ = std::make_unique<std::ostream>(lines_->bypass());
 }
 
-std::ostream& HtmlRun::progress_stream() { return progress_ ? *progress_ : std::cerr; }
+std::ostream& HtmlRun::progress_stream() {
+  if (!progress_) {
+    // No page: nothing is kept, but the progress line still takes turns with std::cerr, which
+    // the run writes its error lines to from another thread.
+    lines_ = std::make_unique<StderrLines>(false);
+    progress_ = std::make_unique<std::ostream>(lines_->bypass());
+  }
+  return *progress_;
+}
 
 int HtmlRun::finish(int status, const std::function<HtmlPage(RunFacts)>& make_page) {
   if (!wanted()) return status;
   facts.exit_status = status;
   facts.seconds = elapsed_seconds(start_, clock_now());
+  // The copy stays in place (the progress line may still be drawn through it until the
+  // meter ends); what it keeps from here on is not shown.
   facts.error_lines = lines_->lines();
-  lines_.reset();
   bool written = false;
   try {
     written = write_html_file(file_, make_page(facts));

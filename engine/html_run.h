@@ -25,7 +25,7 @@ class HtmlRun {
   bool wanted() const { return !file_.empty(); }
 
   // Where the progress line goes: standard error, past the copy of its lines (a line that
-  // redraws itself is no error line).
+  // redraws itself is no error line), one write at a time with std::cerr's.
   std::ostream& progress_stream();
 
   // Ends the run with status and returns its final status. When a page is wanted: puts the
@@ -41,7 +41,7 @@ class HtmlRun {
  private:
   std::string file_;
   ClockStamp start_;
-  std::unique_ptr<StderrLines> lines_;
+  std::unique_ptr<StderrLines> lines_;  // keeping lines only when a page is wanted
   std::unique_ptr<std::ostream> progress_;  // over standard error's own buffer
 };
 

@@ -86,13 +86,15 @@ std::string ProgressMeter::line(double seconds) const {
 void ProgressMeter::draw(bool last) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
-  std::string text = line(seconds);
-  const std::size_t width = text.size();
+  std::string text(1, '\r');
+  text += line(seconds);
+  const std::size_t width = text.size() - 1;
   // Blanks cover the rest of a longer line drawn before.
   if (width < drawn_width_) text.append(drawn_width_ - width, ' ');
   drawn_width_ = width;
-  out_ << '\r' << text;
-  if (last) out_ << '\n';
+  if (last) text += '\n';
+  // One write, so that a line written to standard error meanwhile does not split it.
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   out_.flush();
 }
 

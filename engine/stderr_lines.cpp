@@ -7,10 +7,10 @@
 
 namespace mining {
 
-// Passes every character on to the original buffer and collects the lines.
+// Passes every character on to the original buffer and collects the lines (when keeping).
 class StderrLines::Buffer : public std::streambuf {
  public:
-  explicit Buffer(std::streambuf* target) : target_(target) {}
+  Buffer(std::streambuf* target, bool keep) : target_(target), keep_(keep) {}
 
   std::streambuf* target() const { return target_; }
 
@@ -30,11 +30,25 @@ class StderrLines::Buffer : public std::streambuf {
 
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     std::lock_guard<std::mutex> lock(mutex_);
-    for (std::streamsize i = 0; i < count; ++i) keep(text[i]);
+    if (keep_) {
+      for (std::streamsize i = 0; i < count; ++i) keep(text[i]);
+    }
     return target_->sputn(text, count);
   }
 
-  int sync() override { return target_->pubsync(); }
+  int sync() override {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return target_->pubsync();
+  }
+
+ public:
+  // Text passed on without being kept.
+  std::streamsize pass(const char* text, std::streamsize count) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return target_->sputn(text, count);
+  }
+
+  int pass_sync() { return sync(); }
 
  private:
   void keep(char c) {
@@ -47,12 +61,35 @@ class StderrLines::Buffer : public std::streambuf {
   }
 
   std::streambuf* target_;
+  const bool keep_;
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
   std::string current_;
 };
 
-StderrLines::StderrLines() : buffer_(std::make_unique<Buffer>(std::cerr.rdbuf())) {
+// Passes everything on through the copy's lock, keeping nothing.
+class StderrLines::Bypass : public std::streambuf {
+ public:
+  explicit Bypass(Buffer& buffer) : buffer_(buffer) {}
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    return buffer_.pass(&ch, 1) == 1 ? c : traits_type::eof();
+  }
+  std::streamsize xsputn(const char* text, std::streamsize count) override {
+    return buffer_.pass(text, count);
+  }
+  int sync() override { return buffer_.pass_sync(); }
+
+ private:
+  Buffer& buffer_;
+};
+
+StderrLines::StderrLines(bool keep)
+    : buffer_(std::make_unique<Buffer>(std::cerr.rdbuf(), keep)),
+      bypass_(std::make_unique<Bypass>(*buffer_)) {
   std::cerr.rdbuf(buffer_.get());
 }
 
@@ -63,6 +100,6 @@ StderrLines::~StderrLines() {
 
 std::vector<std::string> StderrLines::lines() const { return buffer_->lines(); }
 
-std::streambuf* StderrLines::original() const { return buffer_->target(); }
+std::streambuf* StderrLines::bypass() const { return bypass_.get(); }
 
 }  // namespace mining

@@ -9,11 +9,12 @@
 namespace mining {
 
 // While it lives, everything written to std::cerr still goes on to standard error unchanged
-// and at once, and every line is also kept. Writes from several threads are safe. Text that
-// is not to be kept (the progress line) goes to standard error through original().
+// and at once, and every line is also kept (unless keep is false). Writes from several
+// threads are safe. Text that is not to be kept (the progress line, drawn by a thread of its
+// own) goes to standard error through bypass(), one write at a time with those to std::cerr.
 class StderrLines {
  public:
-  StderrLines();
+  explicit StderrLines(bool keep = true);
   // Puts standard error's own buffer back.
   ~StderrLines();
   StderrLines(const StderrLines&) = delete;
@@ -21,12 +22,14 @@ class StderrLines {
 
   // The lines kept so far, without their line ends, a last unfinished line included.
   std::vector<std::string> lines() const;
-  // Standard error's own buffer, which this copy passes everything on to.
-  std::streambuf* original() const;
+  // A buffer to standard error that keeps nothing, its writes taking turns with std::cerr's.
+  std::streambuf* bypass() const;
 
  private:
   class Buffer;
+  class Bypass;
   std::unique_ptr<Buffer> buffer_;
+  std::unique_ptr<Bypass> bypass_;
 };
 
 }  // namespace mining
