@@ -87,9 +87,18 @@ cp "$examples/iris_rowid.txt" "$scratch/progress_html/data.txt"
 run_in progress "$pairmerge" --progress data.txt out.txt 0.5 20 1 1 0
 run_in progress_html "$pairmerge" --progress --html=page.html data.txt out.txt 0.5 20 1 1 0
 [ "$(cat "$scratch/progress_html.status")" = 1 ] || fail "progress: status"
-mask_rate() { tr '\r' '\n' < "$1" | sed -E 's/\), [0-9.]+ pairs\/s.*$/)/'; }
-cmp -s <(mask_rate "$scratch/progress.stderr") <(mask_rate "$scratch/progress_html.stderr") ||
+# How often the line is redrawn depends on the run's speed (a sanitizer build takes seconds):
+# the redraws are taken out and what is left is compared; both end at the whole count.
+duration='([0-9]+h [0-9]+m|[0-9]+m [0-9]+s|[0-9]+s|\?|a very long time)'
+strip_progress() {
+  perl -0pe "s/\rpairs \d+ of \d+ \([\d.]+%\)(, \d+ pairs\/s)?(, done in $duration|, about $duration left)? *//g" "$1"
+}
+cmp -s <(strip_progress "$scratch/progress.stderr") <(strip_progress "$scratch/progress_html.stderr") ||
   fail "progress: --html changed standard error"
+for f in progress progress_html; do
+  grep -q "pairs 15 of 15 (100.0%)" "$scratch/$f.stderr" || fail "progress: $f: no whole count"
+  strip_progress "$scratch/$f.stderr" | grep -q 'pairs ' && fail "progress: $f: a redraw left over"
+done
 errors=$(sed -n '/<pre id="errors">/,/<\/pre>/p' "$scratch/progress_html/page.html")
 grep -q "cluster evaluation stopped: document [0-9]* has no class label" <<< "$errors" ||
   fail "progress: the error line is not on the page"
