@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/output_places.h"
 #include "engine/progress_meter.h"
 #include "engine/version.h"
 
@@ -149,6 +150,10 @@ ProgramStart start_program(int argc, const char* const* argv, const std::vector<
     return start;
   }
   if (error.empty()) start.threads = thread_count(start.options, error);
+  // The page of --html is written at every end of the run, so its place is checked first.
+  if (error.empty() && !start.run.html_file.empty()) {
+    error = check_option_report_place("--html", start.run.html_file);
+  }
   if (!error.empty()) {
     std::cerr << error << "\n";
     start.exit_status = 1;

@@ -82,7 +82,8 @@ struct ProgramStart {
 };
 
 // Splits argv against known, answers --help (write_help) and --version ("name version")
-// whatever the other options say once the line parses, and checks the option values.
+// whatever the other options say once the line parses, and checks the option values and the
+// place of the --html page.
 ProgramStart start_program(int argc, const char* const* argv, const std::vector<OptionSpec>& known,
                            const char* name, void (*write_help)(std::ostream&));
 

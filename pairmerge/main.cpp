@@ -28,13 +28,6 @@ int main(int argc, char** argv) {
   const mining::CommandOptions& options = opening.options;
   const mining::RunOptions& run = opening.run;
   const int threads = opening.threads;
-  if (!run.html_file.empty()) {
-    const std::string html_error = mining::check_option_report_place("--html", run.html_file);
-    if (!html_error.empty()) {
-      std::cerr << html_error << "\n";
-      return 1;
-    }
-  }
   // From here on every end of the run writes the page of --html, when asked for.
   mining::HtmlRun html(run.html_file, "pairmerge", argc, argv, start, threads);
   mining::AttributeNames names;
