@@ -42,7 +42,7 @@ void list_intervals(const MergeProblem& problem, const MergeWorker& worker, int 
 // Splits every cell of the parent level by the intervals of one attribute into child. The
 // rows of one interval (its values' rows) are visited together, so a parent cell meets each
 // interval in one run: a child made before the run began belongs to an earlier interval.
-// Each child's weight, one of its rows and its share of the total are taken on the way.
+// Each child's weight and one of its rows are taken on the way.
 void refine(CellTally& t, const MergeProblem& problem, const PrefixLevel& parent,
             PrefixLevel& child, int position) {
   const std::vector<int>& parent_of = parent.cell_of_row;
@@ -76,18 +76,13 @@ void refine(CellTally& t, const MergeProblem& problem, const PrefixLevel& parent
     }
   }
   child.count = static_cast<int>(weight.size());
-  const double total = static_cast<double>(problem.table.total_weight);
-  child.p.resize(weight.size());
-  for (std::size_t c = 0; c < weight.size(); ++c) {
-    child.p[c] = static_cast<double>(weight[c]) / total;
-  }
 }
 
 // The levels (i, 1) .. (i, k) into row (entry j - 1), refined from (i, 0) by the Y
 // attributes, which sit at positions m .. m + k - 1.
 void build_row(CellTally& t, const MergeProblem& problem, int i, int m, int k,
                std::vector<PrefixLevel>& row) {
-  row.resize(k);
+  if (row.size() < static_cast<std::size_t>(k)) row.resize(k);
   for (int j = 1; j <= k; ++j) {
     const PrefixLevel& parent = j == 1 ? t.x_levels[i] : row[j - 2];
     refine(t, problem, parent, row[j - 1], m + j - 1);
@@ -106,22 +101,22 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   const int n = table.row_count;
   const int positions = m + k;
 
-  t.attribute.resize(positions);
-  t.interval_of_value.resize(positions);
-  t.interval_first_value.resize(positions);
-  t.interval_low.resize(positions);
-  t.interval_high.resize(positions);
+  if (t.attribute.size() < static_cast<std::size_t>(positions)) {
+    t.attribute.resize(positions);
+    t.interval_of_value.resize(positions);
+    t.interval_first_value.resize(positions);
+    t.interval_low.resize(positions);
+    t.interval_high.resize(positions);
+  }
   for (int i = 0; i < m; ++i) list_intervals(problem, worker, saved_x[i + 1], t, i);
   for (int j = 0; j < k; ++j) list_intervals(problem, worker, saved_y[j + 1], t, m + j);
 
-  t.x_levels.resize(m + 1);
+  if (t.x_levels.size() < static_cast<std::size_t>(m + 1)) t.x_levels.resize(m + 1);
   PrefixLevel& top = t.x_levels[0];
   top.cell_of_row.assign(n, 0);
   top.count = 1;
   top.weight.assign(1, table.total_weight);
   top.some_row.assign(1, 0);
-  const double total = static_cast<double>(table.total_weight);
-  top.p.assign(1, total / total);
   for (int i = 1; i <= m; ++i) refine(t, problem, t.x_levels[i - 1], t.x_levels[i], i - 1);
   build_row(t, problem, m, m, k, t.upper);
 
@@ -149,6 +144,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
     if (j == 0) return t.x_levels[i];
     return is_upper ? t.upper[j - 1] : t.lower[j - 1];
   };
+  const double total = static_cast<double>(table.total_weight);
   std::vector<double>& sums = t.row_sum;
   sums.resize(cells);
   for (int a = m; a >= 1; --a) {
@@ -159,7 +155,10 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
       const PrefixLevel& left = level_at(a, b - 1, true);
       const PrefixLevel& up = level_at(a - 1, b, false);
       const PrefixLevel& diagonal = level_at(a - 1, b - 1, false);
-      const auto p = [](const PrefixLevel& l, int r) { return l.p[l.cell_of_row[r]]; };
+      // A cell's share of the total weight, as its weight over the total.
+      const auto p = [total](const PrefixLevel& l, int r) {
+        return static_cast<double>(l.weight[l.cell_of_row[r]]) / total;
+      };
       t.term_of_cell.resize(here.count);
       for (int cell = 0; cell < here.count; ++cell) {
         const int r = here.some_row[cell];

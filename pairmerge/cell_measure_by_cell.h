@@ -14,18 +14,20 @@ struct MergeProblem;
 struct MergeWorker;
 struct PairOutcome;
 
-// The cells of one prefix level: each row's cell number, each cell's weight.
+// The cells of one prefix level: each row's cell number, each cell's weight. A cell's share
+// of the total weight is taken from its weight where it is needed, not stored: a worker
+// holds many levels of one row per table row.
 struct PrefixLevel {
   std::vector<int> cell_of_row;
   std::vector<long long> weight;
   // One row of each cell: every row of a cell lies in the same cell of each coarser level.
   std::vector<int> some_row;
-  // Each cell's weight over the total weight.
-  std::vector<double> p;
   int count = 0;
 };
 
-// Work space of measure_rows_by_cell, kept between pairs so its arrays are reused.
+// Work space of measure_rows_by_cell, kept between pairs so its arrays are reused: its
+// vectors of levels and of positions only grow, so a pair with fewer attributes than the
+// one before does not free levels the next pair builds again.
 struct CellTally {
   // Prefix cell (i, j): the rows agreeing on the intervals of the first i X attributes and
   // the first j Y attributes. The levels (i, 0) are kept for every i; of the levels with
