@@ -131,9 +131,9 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   out.size_cells(cells);
   out.cell_of_row = full.cell_of_row;
   // weight(m, k) of every full cell, kept before the rows move on.
-  std::vector<double>& full_weight = t.full_weight;
-  full_weight.resize(cells);
-  for (int c = 0; c < cells; ++c) full_weight[c] = static_cast<double>(full.weight[c]);
+  for (int c = 0; c < cells; ++c) {
+    out.cell_sums[c].joint_weight = static_cast<double>(full.weight[c]);
+  }
 
   // Each cell's terms, summed as the recursive chain sum does: the terms of one X prefix
   // length in increasing Y length, then those sums from the longest X prefix back. The term
@@ -185,7 +185,6 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   for (int c = 0; c < cells; ++c) {
     const int r = representative[c];
     PairOutcome::CellSums& sums = out.cell_sums[c];
-    sums.joint_weight = full_weight[c];
     sums.x_weight = static_cast<double>(x_full.weight[x_full.cell_of_row[r]]);
     sums.y_weight = static_cast<double>(y_full.weight[y_full.cell_of_row[r]]);
   }

@@ -44,10 +44,9 @@ struct CellTally {
   std::vector<std::vector<double>> interval_high;
   // Scratch of a refinement, indexed by parent cell: its child in the interval at hand.
   std::vector<int> child_of;
-  // Per full cell: one of its rows, its weight, and the running sum of the terms of the X
-  // prefix length at hand.
+  // Per full cell: one of its rows, and the running sum of the terms of the X prefix length
+  // at hand.
   std::vector<int> representative;
-  std::vector<double> full_weight;
   std::vector<double> row_sum;
   // Per cell of the level at hand: its chain term.
   std::vector<double> term_of_cell;

@@ -142,10 +142,10 @@ struct PairTask {
 std::size_t pairs_in_flight(int workers, int rows) {
   const std::size_t outcome_bytes =
       kOutcomeBytesPerRow * static_cast<std::size_t>(std::max(rows, 1));
-  const std::size_t per_worker =
-      std::clamp<std::size_t>(kOutcomeBudgetPerWorker / outcome_bytes,
-                              kMinPairsInFlightPerWorker, kMaxPairsInFlightPerWorker);
-  return static_cast<std::size_t>(std::max(workers, 1)) * per_worker;
+  const std::size_t worker_count = static_cast<std::size_t>(std::max(workers, 1));
+  return std::clamp<std::size_t>(kOutcomeBudget / outcome_bytes,
+                                 worker_count * kMinPairsInFlightPerWorker,
+                                 worker_count * kMaxPairsInFlightPerWorker);
 }
 
 void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {

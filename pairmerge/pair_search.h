@@ -18,13 +18,14 @@ inline constexpr double kReportThresholdStep = 0.001;
 // Prefix text of the main report rewritten during the search.
 inline constexpr const char* kSearchReportPrefix = "0";
 
-// Pairs handed out to the workers and not yet committed, per worker thread: at least the
-// minimum, and up to the maximum while their outcomes (about kOutcomeBytesPerRow per table
-// row each) stay within the budget. A longer window keeps the workers busy past a slow pair
-// that the commits wait for.
+// Pairs handed out to the workers and not yet committed: at least the minimum per worker
+// thread, and up to the maximum per worker while their outcomes (about kOutcomeBytesPerRow
+// per table row each) stay within one budget for all workers together. A longer window
+// keeps the workers busy past a slow pair that the commits wait for; the shared budget keeps
+// the window's memory from growing with the thread count beyond the minimum.
 inline constexpr int kMinPairsInFlightPerWorker = 2;
 inline constexpr int kMaxPairsInFlightPerWorker = 16;
-inline constexpr std::size_t kOutcomeBudgetPerWorker = std::size_t{1} << 19;
+inline constexpr std::size_t kOutcomeBudget = std::size_t{1} << 21;
 inline constexpr std::size_t kOutcomeBytesPerRow = 48;
 
 // The pairs in flight for the given number of workers on a table of the given rows.
