@@ -9,6 +9,12 @@
 // hole where its trace belongs.
 // The calling thread commits the traces in order, filling every hole with its job's trace,
 // so the pairs reach the result list in the order of the search on one thread.
+//
+// The traces are bounded, so that memory does not grow with the size of the search: a job
+// whose trace reaches a cut hands off all its work not started (as above, shallowest first)
+// and ends, and while the done traces waiting for the commit pass a budget, a free worker
+// takes only the job the commit waits for. That job goes to the front of the queue when
+// the commit starts waiting for it.
 #include "pairsift/parallel_extension.h"
 
 #include <algorithm>
@@ -16,12 +22,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <exception>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <ostream>
+#include <set>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -65,10 +73,18 @@ struct TraceEntry {
 };
 static_assert(sizeof(TraceEntry) == 24);
 
+// Where a job's pairs come in the commit's order, compared as sequences: the walk item
+// its starting pair made and the run of that pair's children, then, for a job split off,
+// one entry per split-off on the way from the walk's job, the later split-off of the same
+// job first. (A job hands off its shallowest work first, and what it hands off later lies
+// deeper, so its holes are placed, and committed, in the opposite order.)
+using CommitOrder = std::vector<std::int64_t>;
+
 // Sibling subtrees for a worker: their parent pair, its rows, its accumulated value, and the
 // steps in search order; once done, the trace of every step's subtree one after the other (a
 // step that leaves no row has none) and the jobs split off from them.
 struct Job {
+  CommitOrder order;
   std::vector<int> x;
   std::vector<int> y;
   std::shared_ptr<const std::vector<int>> parent_rows;
@@ -83,6 +99,7 @@ struct Job {
   std::deque<TraceEntry> trace;  // grows in blocks: no copy, no spare half
   std::vector<std::shared_ptr<Job>> holes;
   std::exception_ptr error;
+  bool cut = false;   // the trace reached the cut and the job handed off the rest
   bool done = false;  // guarded by the pool's lock
 };
 
@@ -176,6 +193,7 @@ class JobSink : public NodeSink {
   std::vector<std::size_t> open_;
   std::size_t next_step_ = 0;
   int steps_hole_ = -1;
+  bool cutting_ = false;  // the trace reached the cut: hand off everything not started
 };
 
 // Worker threads taking jobs from one queue; a job split off goes to the front (it comes
@@ -204,34 +222,57 @@ class WorkerPool {
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  void submit_back(std::shared_ptr<Job> job) {
+  // Queues a job; workers take the queued job that comes first in the commit's order.
+  void submit(std::shared_ptr<Job> job) {
     std::lock_guard<std::mutex> guard(lock_);
-    queue_.push_back(std::move(job));
-    queue_empty_.store(false, std::memory_order_relaxed);
+    const CommitOrder order = job->order;
+    queue_.emplace(order, std::move(job));
+    update_takeable();
     work_ready_.notify_one();
   }
 
-  void submit_front(std::shared_ptr<Job> job) {
-    std::lock_guard<std::mutex> guard(lock_);
-    queue_.push_front(std::move(job));
-    queue_empty_.store(false, std::memory_order_relaxed);
-    work_ready_.notify_one();
-  }
-
-  // Waits until the job is done; rethrows what it threw.
+  // Waits until the job is done; rethrows what it threw. The commit waits for its jobs in
+  // its order, so the job comes first among those not done: a free worker takes it even
+  // while the backlog is over its budget, and only it may split while the backlog is.
   void wait(const Job& job) {
     std::unique_lock<std::mutex> guard(lock_);
+    if (awaited_.load(std::memory_order_relaxed) != &job) {
+      awaited_.store(&job, std::memory_order_relaxed);
+      awaited_order_ = job.order;
+      update_takeable();
+      work_ready_.notify_all();
+    }
     job_done_.wait(guard, [&] { return job.done; });
     if (job.error) std::rethrow_exception(job.error);
   }
 
+  // The commit let go of the done trace of a job.
+  void release(const Job& job, std::size_t traced) {
+    std::lock_guard<std::mutex> guard(lock_);
+    backlog_ -= std::min(traced, backlog_);
+    done_.erase(job.order);
+    const bool could_take = takeable_;
+    update_takeable();
+    if (!could_take && takeable_) work_ready_.notify_all();
+  }
+
+  // The trace length at which a job hands off the rest of its work.
+  std::size_t trace_cut() const { return s_.sift.trace_cut; }
+
   // Whether workers hand off work at every chance (set by tests).
   bool split_always() const { return s_.sift.split_always; }
 
-  // Whether a worker is waiting for work and none is queued.
-  bool hungry() const {
-    return idle_.load(std::memory_order_relaxed) > 0 &&
-           queue_empty_.load(std::memory_order_relaxed);
+  // Whether the job should hand off work: a worker waits and no queued job may be taken,
+  // and what the job hands off could be taken: always while the backlog is within its
+  // budget, else from the job the commit waits for. (Letting every job that comes before
+  // the done ones split then costs more in the split-offs' set-up than it gains.)
+  bool hungry_for(const Job& job) const {
+    if (idle_.load(std::memory_order_relaxed) == 0 ||
+        !nothing_to_take_.load(std::memory_order_relaxed)) {
+      return false;
+    }
+    return !over_budget_.load(std::memory_order_relaxed) ||
+           awaited_.load(std::memory_order_relaxed) == &job;
   }
 
  private:
@@ -241,12 +282,13 @@ class WorkerPool {
       {
         std::unique_lock<std::mutex> guard(lock_);
         idle_.fetch_add(1, std::memory_order_relaxed);
-        work_ready_.wait(guard, [&] { return stopping_ || !queue_.empty(); });
+        work_ready_.wait(guard, [&] { return stopping_ || takeable_; });
         idle_.fetch_sub(1, std::memory_order_relaxed);
         if (stopping_) return;
-        job = std::move(queue_.front());
-        queue_.pop_front();
-        queue_empty_.store(queue_.empty(), std::memory_order_relaxed);
+        const auto taken = next_job();
+        job = std::move(taken->second);
+        queue_.erase(taken);
+        update_takeable();
       }
       try {
         value(*job, worker);
@@ -255,8 +297,36 @@ class WorkerPool {
       }
       std::lock_guard<std::mutex> guard(lock_);
       job->done = true;
+      backlog_ += job->trace.size();
+      done_.insert(job->order);
+      update_takeable();
       job_done_.notify_all();
     }
+  }
+
+  // Sets whether a free worker may take the first queued job: always while the traces done
+  // and waiting hold no more than the budget; past it, only a job the commit reaches before
+  // every one of them (one that lets the commit go on; the job it waits for is one). Lock
+  // held.
+  void update_takeable() {
+    const bool over = backlog_ > s_.sift.trace_backlog;
+    takeable_ = !queue_.empty() &&
+                (!over || done_.empty() || queue_.begin()->first < *done_.begin() ||
+                 awaited_queued() != queue_.end());
+    over_budget_.store(over, std::memory_order_relaxed);
+    nothing_to_take_.store(!takeable_, std::memory_order_relaxed);
+  }
+
+  // The job the commit waits for if it is queued, else the queue's end. Lock held.
+  std::map<CommitOrder, std::shared_ptr<Job>>::iterator awaited_queued() {
+    return awaited_order_.empty() ? queue_.end() : queue_.find(awaited_order_);
+  }
+
+  // The job a free worker takes: the one the commit waits for if it is queued, else the
+  // first queued in the commit's order. Lock held, takeable_ set.
+  std::map<CommitOrder, std::shared_ptr<Job>>::iterator next_job() {
+    const auto awaited = awaited_queued();
+    return awaited != queue_.end() ? awaited : queue_.begin();
   }
 
   void value(Job& job, SiftWorker& worker) {
@@ -311,14 +381,28 @@ class WorkerPool {
   std::mutex lock_;
   std::condition_variable work_ready_;
   std::condition_variable job_done_;
-  std::deque<std::shared_ptr<Job>> queue_;
+  std::map<CommitOrder, std::shared_ptr<Job>> queue_;
+  // The jobs done and not yet let go by the commit, and the pairs their traces hold.
+  std::set<CommitOrder> done_;
+  std::size_t backlog_ = 0;
+  bool takeable_ = false;  // see update_takeable
   bool stopping_ = false;
+  // The place in the commit's order of the job the commit waits for, or waited for last.
+  CommitOrder awaited_order_;
+  // Read without the lock by workers deciding whether to hand off work. The job the commit
+  // waits for, or waited for last, is compared, never followed: it may be gone.
+  std::atomic<const Job*> awaited_{nullptr};
   std::atomic<int> idle_{0};
-  std::atomic<bool> queue_empty_{true};
+  std::atomic<bool> nothing_to_take_{true};
+  std::atomic<bool> over_budget_{false};
 };
 
 bool JobSink::wants_split() {
-  if (!pool_.hungry() && !pool_.split_always()) return false;
+  if (!cutting_ && job_.trace.size() >= pool_.trace_cut()) {
+    cutting_ = true;
+    job_.cut = true;
+  }
+  if (!cutting_ && !pool_.hungry_for(job_) && !pool_.split_always()) return false;
   if (next_step_ >= job_.steps.size()) return true;
   // The job's own steps not yet started are the shallowest work it has.
   auto job = std::make_shared<Job>();
@@ -358,8 +442,10 @@ int JobSink::hand_off(std::vector<int> x, std::vector<int> y, const std::vector<
 
 int JobSink::split_off(std::shared_ptr<Job> job) {
   const int hole = static_cast<int>(job_.holes.size());
+  job->order = job_.order;
+  job->order.push_back(-1 - static_cast<std::int64_t>(hole));
   job_.holes.push_back(job);
-  pool_.submit_front(std::move(job));
+  pool_.submit(std::move(job));
   return hole;
 }
 
@@ -471,6 +557,7 @@ class StartingPairs {
     const std::size_t run = std::max<std::size_t>(1, steps.size() / (kJobsPerWorker * workers_));
     children_.clear();
     child_ = 0;
+    ++growing_;
     for (std::size_t first = 0; first < steps.size(); first += run) {
       auto job = std::make_shared<Job>();
       job->x = x_of(pair);
@@ -482,6 +569,7 @@ class StartingPairs {
       job->y_rows = node.y_rows;
       job->steps.assign(steps.begin() + static_cast<std::ptrdiff_t>(first),
                         steps.begin() + static_cast<std::ptrdiff_t>(std::min(first + run, steps.size())));
+      job->order = {growing_, static_cast<std::int64_t>(children_.size())};
       children_.push_back(std::move(job));
     }
   }
@@ -502,6 +590,7 @@ class StartingPairs {
   std::size_t start_ = 0;  // next entry of starting_joint_rows
   std::vector<std::shared_ptr<Job>> children_;
   std::size_t child_ = 0;
+  std::int64_t growing_ = 0;  // starting pairs grown so far
 };
 
 // Commits items and traces in order, deciding every pair of a trace again with the true
@@ -550,13 +639,16 @@ class OrderedCommit {
   // trace of the chain until the last is committed.
   void replay_job(Job& job) {
     pool_.wait(job);
+    if (job.cut) ++outcome_.jobs_cut;
     std::vector<std::shared_ptr<Job>> reached;
     reached_holes_ = &reached;
     for (std::size_t c = 0; c < job.trace.size(); c = job.trace[c].end) {
       replay(job, c, job.depth, job.total, job.x_rows, job.y_rows);
     }
     reached_holes_ = nullptr;
+    const std::size_t traced = job.trace.size();
     std::deque<TraceEntry>().swap(job.trace);
+    pool_.release(job, traced);
     std::vector<std::shared_ptr<Job>>().swap(job.holes);
     for (std::shared_ptr<Job>& hole : reached) {
       load_pair(worker_.pair, hole->x, hole->y);
@@ -659,7 +751,7 @@ ExtensionOutcome seed_in_parallel(SiftContext& s, int threads) {
         break;
       }
       if (item.job) {
-        pool.submit_back(item.job);
+        pool.submit(item.job);
         ++jobs_ahead;
       }
       ahead.push_back(std::move(item));

@@ -166,11 +166,13 @@ class CommitSink : public NodeSink {
 };
 
 // How often the ordered commit of a search decided a pair otherwise than the worker that
-// valued it (technique 4 with other best values), and how many of those subtrees it then
-// grew itself.
+// valued it (technique 4 with other best values), how many of those subtrees it then grew
+// itself, and how many jobs of the workers handed off the rest of their work because their
+// trace grew long.
 struct ExtensionOutcome {
   long long pairs_decided_again = 0;
   long long subtrees_revalued = 0;
+  long long jobs_cut = 0;
 };
 
 // Runs the whole search: writes "a:<i>\t" for every left position i, and for every left x

@@ -2,6 +2,7 @@
 // and the bitsets of frequent attributes.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -41,6 +42,13 @@ struct SiftState {
   // Set by tests: workers hand off work at every chance instead of only while another
   // worker waits for some, so that every way of splitting a subtree is taken.
   bool split_always = false;
+  // What the traces of parallel workers may hold, in traced pairs (24 bytes each): a job
+  // whose trace reaches trace_cut hands off the rest of its work and ends; while the traces
+  // done and waiting for the commit hold more than trace_backlog, a worker that is free
+  // takes only the job the commit waits for. Tests set small values, so that every job is
+  // cut and the workers wait.
+  std::size_t trace_cut = std::size_t{1} << 14;
+  std::size_t trace_backlog = std::size_t{1} << 21;
   // When set (by tests), receives every set pair the search values, X side and Y side in
   // the order added, in the order of the search.
   std::vector<std::pair<std::vector<int>, std::vector<int>>>* evaluation_log = nullptr;

@@ -80,8 +80,21 @@ struct RunOutput {
   bool operator==(const RunOutput&) const = default;
 };
 
+// How workers hand off work: only while another waits for some, at every chance, or also
+// when their trace passes a cut of two pairs, with the commit's backlog over its budget
+// from three pairs on (so workers mostly take only the job the commit waits for).
+enum class Handoff { kWhenIdle, kAlways, kTightTraces };
+
+void set_handoff(pairsift::SiftContext& s, Handoff handoff) {
+  s.sift.split_always = handoff == Handoff::kAlways;
+  if (handoff == Handoff::kTightTraces) {
+    s.sift.trace_cut = 2;
+    s.sift.trace_backlog = 3;
+  }
+}
+
 RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads, bool plain,
-                    bool split_always = false) {
+                    Handoff handoff = Handoff::kWhenIdle) {
   testing_support::TempDir dir;
   testing_support::WorkingDirectory here(dir.path());
   std::ostringstream console;
@@ -89,7 +102,7 @@ RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads
   pairsift::SiftContext s = sift_search(rows, n, console, errors, 12, setting.pruning, setting.l,
                                    setting.r);
   s.sift.plain_counts = plain;
-  s.sift.split_always = split_always;
+  set_handoff(s, handoff);
   pairsift::run_search(s, threads);
   RunOutput out;
   out.console = console.str();
@@ -115,10 +128,13 @@ TEST(SiftThreads, EveryThreadCountWritesTheSameBytes) {
         ASSERT_EQ(run_whole(rows, n, setting, threads, false), reference)
             << threads << " threads";
       }
-      // Workers that hand off work at every chance.
+      // Workers that hand off work at every chance, or cut their traces short and wait for
+      // the commit.
       for (int threads : {2, 8}) {
-        ASSERT_EQ(run_whole(rows, n, setting, threads, false, true), reference)
+        ASSERT_EQ(run_whole(rows, n, setting, threads, false, Handoff::kAlways), reference)
             << threads << " threads, splitting always";
+        ASSERT_EQ(run_whole(rows, n, setting, threads, false, Handoff::kTightTraces), reference)
+            << threads << " threads, tight traces";
       }
     }
   }
@@ -127,20 +143,22 @@ TEST(SiftThreads, EveryThreadCountWritesTheSameBytes) {
 // The order in which pairs are valued, and the best values per size, are the same whatever
 // best values (technique 4) the workers start from: the committed ones, none (workers accept
 // pairs the search in order turns down), or unbeatable ones (workers turn down pairs the
-// commit then grows itself); and whether workers hand off work only while another waits or
-// at every chance (every job's own steps and the children of every pair split off).
+// commit then grows itself); and whether workers hand off work only while another waits, at
+// every chance (every job's own steps and the children of every pair split off), or when
+// their traces pass a tight cut while the commit's backlog is over a tight budget.
 TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
   long long decided_again[3] = {0, 0, 0};
   long long revalued[3] = {0, 0, 0};
+  long long cut = 0;
   for (const auto& [rows, n] : seeded_tables()) {
     for (const Setting& setting : all_settings()) {
       SCOPED_TRACE(setting.name() + ", n = " + std::to_string(n));
       PairLog reference_log;
       pairsift::BestBySize reference_best;
       for (int start : {0, 1, 2}) {
-        for (const bool split_always : {false, true}) {
+        for (const Handoff handoff : {Handoff::kWhenIdle, Handoff::kAlways, Handoff::kTightTraces}) {
           for (int threads : {1, 2, 3, 8}) {
-            if (threads == 1 && (start > 0 || split_always)) continue;
+            if (threads == 1 && (start > 0 || handoff != Handoff::kWhenIdle)) continue;
             std::ostringstream console;
             std::ostringstream errors;
             pairsift::SiftContext s = sift_search(rows, n, console, errors, 12,
@@ -148,18 +166,19 @@ TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
             PairLog log;
             s.sift.evaluation_log = &log;
             s.sift.worker_best_start = start;
-            s.sift.split_always = split_always;
+            set_handoff(s, handoff);
             pairsift::set_up_search(s);
             const pairsift::ExtensionOutcome outcome = pairsift::seed_pairs(s, threads);
             decided_again[start] += outcome.pairs_decided_again;
             revalued[start] += outcome.subtrees_revalued;
+            cut += outcome.jobs_cut;
             if (threads == 1) {
               reference_log = log;
               reference_best = s.best_by_size;
               continue;
             }
             ASSERT_EQ(log, reference_log) << threads << " threads, start " << start
-                                          << ", split always " << split_always;
+                                          << ", hand-off " << static_cast<int>(handoff);
             ASSERT_TRUE(s.best_by_size == reference_best) << threads << " threads";
           }
         }
@@ -168,4 +187,5 @@ TEST(SiftThreads, SameValuationOrderWhateverBestValuesWorkersStartFrom) {
   }
   EXPECT_GT(decided_again[1], 0);
   EXPECT_GT(revalued[2], 0);
+  EXPECT_GT(cut, 0);
 }
