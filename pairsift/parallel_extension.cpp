@@ -10,11 +10,11 @@
 // The calling thread commits the traces in order, filling every hole with its job's trace,
 // so the pairs reach the result list in the order of the search on one thread.
 //
-// The traces are bounded, so that memory does not grow with the size of the search: a job
-// whose trace reaches a cut hands off all its work not started (as above, shallowest first)
-// and ends, and while the done traces waiting for the commit pass a budget, a free worker
-// takes only the job the commit waits for. That job goes to the front of the queue when
-// the commit starts waiting for it.
+// Workers take queued jobs in the commit's order. The traces are bounded, so that memory
+// does not grow with the size of the search: a job whose trace reaches a cut hands off all
+// its work not started (as above, shallowest first) and ends, and while the done traces
+// waiting for the commit pass a budget, a free worker takes only a job the commit reaches
+// before all of them, and only the job the commit waits for hands off work.
 #include "pairsift/parallel_extension.h"
 
 #include <algorithm>
@@ -22,14 +22,14 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <exception>
 #include <limits>
+#include <map>
 #include <memory>
 #include <mutex>
-#include <stdexcept>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -196,8 +196,9 @@ class JobSink : public NodeSink {
   bool cutting_ = false;  // the trace reached the cut: hand off everything not started
 };
 
-// Worker threads taking jobs from one queue; a job split off goes to the front (it comes
-// before every job queued from later starting pairs).
+// Worker threads taking jobs from one queue in the commit's order (a job split off comes
+// before every job from later starting pairs), within the budget of traces waiting for the
+// commit.
 class WorkerPool {
  public:
   WorkerPool(const SiftProblem& s, int threads, const PublishedBest& published)
@@ -239,8 +240,9 @@ class WorkerPool {
     if (awaited_.load(std::memory_order_relaxed) != &job) {
       awaited_.store(&job, std::memory_order_relaxed);
       awaited_order_ = job.order;
+      const bool could_take = takeable_;
       update_takeable();
-      work_ready_.notify_all();
+      if (!could_take && takeable_) work_ready_.notify_one();
     }
     job_done_.wait(guard, [&] { return job.done; });
     if (job.error) std::rethrow_exception(job.error);

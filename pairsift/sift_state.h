@@ -47,7 +47,7 @@ struct SiftState {
   // done and waiting for the commit hold more than trace_backlog, a worker that is free
   // takes only the job the commit waits for. Tests set small values, so that every job is
   // cut and the workers wait.
-  std::size_t trace_cut = std::size_t{1} << 14;
+  std::size_t trace_cut = std::size_t{1} << 16;
   std::size_t trace_backlog = std::size_t{1} << 21;
   // When set (by tests), receives every set pair the search values, X side and Y side in
   // the order added, in the order of the search.
