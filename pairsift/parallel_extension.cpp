@@ -193,7 +193,6 @@ class JobSink : public NodeSink {
   std::vector<std::size_t> open_;
   std::size_t next_step_ = 0;
   int steps_hole_ = -1;
-  bool cutting_ = false;  // the trace reached the cut: hand off everything not started
 };
 
 // Worker threads taking jobs from one queue in the commit's order (a job split off comes
@@ -400,11 +399,9 @@ class WorkerPool {
 };
 
 bool JobSink::wants_split() {
-  if (!cutting_ && job_.trace.size() >= pool_.trace_cut()) {
-    cutting_ = true;
-    job_.cut = true;
-  }
-  if (!cutting_ && !pool_.hungry_for(job_) && !pool_.split_always()) return false;
+  // Once the trace reaches the cut, everything not started is handed off.
+  if (!job_.cut && job_.trace.size() >= pool_.trace_cut()) job_.cut = true;
+  if (!job_.cut && !pool_.hungry_for(job_) && !pool_.split_always()) return false;
   if (next_step_ >= job_.steps.size()) return true;
   // The job's own steps not yet started are the shallowest work it has.
   auto job = std::make_shared<Job>();
