@@ -14,7 +14,8 @@
 #            it fail instead of ending the process)
 #   limit    "as" when the row needs the address-space limit to mean anything: a sanitizer
 #            build cannot run under one (its shadow memory alone passes it), so there the
-#            row is skipped
+#            row is skipped; "as=KIB" also sets a lower limit for the row, so that a case
+#            about running out of memory does not fill gigabytes of a shared machine first
 # Standard output is kept to 4 MB; more fails the row as runaway output.
 #   run_hostile_cases.sh TABLE PAIRMERGE PAIRSIFT [sanitized: ON/OFF]
 set -u
@@ -45,6 +46,8 @@ while IFS= read -r line; do
   arguments=$(trim "$arguments"); status=$(trim "$status"); names=$(trim "$names")
   reports=$(trim "$reports"); same=$(trim "$same"); limit=$(trim "$limit")
   rows=$((rows + 1))
+  row_address_space_kib=$address_space_kib
+  case $limit in as=*) row_address_space_kib=${limit#as=}; limit=as ;; esac
   if [ "$sanitized" = 1 ] && [ "$limit" = as ]; then
     echo "skipped $name: needs an address-space limit, which a sanitizer build cannot run under"
     continue
@@ -81,7 +84,7 @@ while IFS= read -r line; do
       trap '' XFSZ
       ulimit -f "$disk_kib"
     fi
-    [ "$sanitized" = 1 ] || ulimit -v "$address_space_kib"
+    [ "$sanitized" = 1 ] || ulimit -v "$row_address_space_kib"
     if [ -n "$stdout_to" ]; then exec > "$stdout_to"; fi
     if [ -n "$term_after" ]; then
       exec timeout --preserve-status -s TERM "$term_after" "$bin" "${words[@]}"
