@@ -5,4 +5,4 @@ root=$(cd "$(dirname "$0")" && pwd)
 build_dir=${1:-$root/build}
 shift || true
 "$root/tools/setup.sh" "$build_dir" -DBUILD_TESTING=ON "$@"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc 2>/dev/null || echo 2)"
+ctest --test-dir "$build_dir" --output-on-failure -j "$("$root/tools/cpu_count.sh")"

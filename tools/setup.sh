@@ -31,4 +31,4 @@ esac
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release "$@" >/dev/null
-cmake --build "$build_dir" -j "$(nproc 2>/dev/null || echo 2)"
+cmake --build "$build_dir" -j "$("$root/tools/cpu_count.sh")"

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Prints how many processors builds and test runs here may keep busy: what nproc sees, but no
+# more than a cgroup CPU quota allows (a container may see every core of its host while
+# being given two of them; running a job per seen core there starves each test past its
+# time limit).
+set -u
+count=$(nproc 2>/dev/null || echo 2)
+quota=""
+period=""
+if [ -r /sys/fs/cgroup/cpu.max ]; then
+  read -r quota period < /sys/fs/cgroup/cpu.max
+elif [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ] && [ -r /sys/fs/cgroup/cpu/cpu.cfs_period_us ]; then
+  quota=$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us)
+  period=$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)
+fi
+case $quota in
+  ''|max|-*) ;;
+  *)
+    if [ "${period:-0}" -gt 0 ] 2>/dev/null; then
+      allowed=$(( (quota + period - 1) / period ))
+      [ "$allowed" -ge 1 ] || allowed=1
+      [ "$allowed" -lt "$count" ] && count=$allowed
+    fi
+    ;;
+esac
+echo "$count"
