@@ -13,8 +13,9 @@ elif [ -r /sys/fs/cgroup/cpu/cpu.cfs_quota_us ] && [ -r /sys/fs/cgroup/cpu/cpu.c
   quota=$(cat /sys/fs/cgroup/cpu/cpu.cfs_quota_us)
   period=$(cat /sys/fs/cgroup/cpu/cpu.cfs_period_us)
 fi
+# "max" (no quota), -1 (v1's no quota) and anything else but a whole number leave the count.
 case $quota in
-  ''|max|-*) ;;
+  ''|*[!0-9]*) ;;
   *)
     if [ "${period:-0}" -gt 0 ] 2>/dev/null; then
       allowed=$(( (quota + period - 1) / period ))
