@@ -10,6 +10,7 @@
 
 #include "engine/output_places.h"
 #include "engine/progress_meter.h"
+#include "engine/report_file.h"
 #include "engine/version.h"
 
 namespace mining {
@@ -132,8 +133,24 @@ void write_common_options_help(std::ostream& out) {
          "                    browser without a network and prints on paper\n";
 }
 
+namespace {
+
+// The status of an answer written to standard output (help, version): 0, or 1 with one line
+// on standard error when it could not be written (a full device, a closed pipe).
+int answered_on_standard_output() {
+  std::cout.flush();
+  if (!std::cout.fail()) return 0;
+  std::cerr << "cannot write standard output\n";
+  return 1;
+}
+
+}  // namespace
+
 ProgramStart start_program(int argc, const char* const* argv, const std::vector<OptionSpec>& known,
                            const char* name, void (*write_help)(std::ostream&)) {
+  // From the first file a run may write (an early page of --html included), a signal removes
+  // its temporaries, and a closed pipe or the file-size limit is a failed write.
+  install_report_cleanup();
   ProgramStart start;
   start.options = parse_command_options(argc, argv, known);
   std::string error = start.options.error;
@@ -141,12 +158,12 @@ ProgramStart start_program(int argc, const char* const* argv, const std::vector<
   // Help and version answer whatever the other options say, once the line parses.
   if (start.options.error.empty() && start.run.help) {
     write_help(std::cout);
-    start.exit_status = 0;
+    start.exit_status = answered_on_standard_output();
     return start;
   }
   if (start.options.error.empty() && start.run.version) {
     std::cout << name << " " << kVersion << "\n";
-    start.exit_status = 0;
+    start.exit_status = answered_on_standard_output();
     return start;
   }
   if (error.empty()) start.threads = thread_count(start.options, error);

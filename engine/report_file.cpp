@@ -2,7 +2,9 @@
 #include "engine/report_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -21,6 +23,15 @@ namespace {
 // stays valid until the slot is cleared again.
 constexpr int kSlots = 64;
 std::atomic<const char*> g_open_temporaries[kSlots];
+// Set by the termination handler before it sweeps: no temporary is made from then on.
+std::atomic<bool> g_ending{false};
+// Temporaries being registered and made right now; the handler waits for them before it
+// sweeps, so a temporary made on another thread while it runs cannot be missed.
+std::atomic<int> g_creating{0};
+
+static_assert(std::atomic<const char*>::is_always_lock_free);
+static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<int>::is_always_lock_free);
 
 int register_temporary(const char* path) {
   for (int k = 0; k < kSlots; ++k) {
@@ -34,15 +45,34 @@ void unregister_temporary(int slot) {
   if (slot >= 0) g_open_temporaries[slot].store(nullptr);
 }
 
-// Only async-signal-safe calls: unlink, signal, raise. The signal raised again waits until
-// the handler returns, then ends the process with the default action.
+// The signals that end a run and remove its temporaries first.
+sigset_t termination_signals() {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGINT);
+  sigaddset(&set, SIGTERM);
+  sigaddset(&set, SIGHUP);
+  return set;
+}
+
+// Only async-signal-safe calls: atomics, nanosleep, unlink, signal, raise. The signal raised
+// again waits until the handler returns, then ends the process with the default action.
 extern "C" void remove_temporaries_and_reraise(int signal_number) {
+  const int saved_errno = errno;
+  g_ending.store(true);
+  // A thread making a temporary holds these signals until it is made and registered, so
+  // the handler never runs on a thread it waits for.
+  while (g_creating.load() > 0) {
+    const timespec pause_time{0, 1000000};
+    nanosleep(&pause_time, nullptr);
+  }
   for (int k = 0; k < kSlots; ++k) {
     const char* path = g_open_temporaries[k].load();
     if (path != nullptr) unlink(path);
   }
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
+  errno = saved_errno;
 }
 
 std::string temporary_pattern(const std::string& name) {
@@ -69,7 +99,52 @@ int create_unique(std::string& path) {
   return -1;
 }
 
+// Registers the temporary for removal on a signal and makes it; the descriptor, or -1 (slot
+// then stays -1). Holds the termination signals meanwhile. Once a termination signal is
+// being handled no temporary is made: the calling thread waits for the process to end.
+int create_registered(std::string& temporary, int& slot) {
+  const sigset_t signals = termination_signals();
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &signals, &previous);
+  g_creating.fetch_add(1);
+  if (g_ending.load()) {
+    g_creating.fetch_sub(1);
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    for (;;) pause();  // the handler is ending the process
+  }
+  // The name is registered before the file is made (and filled in in place), so that a
+  // signal at any moment finds every temporary that exists.
+  slot = register_temporary(temporary.c_str());
+  const int descriptor = create_unique(temporary);
+  if (descriptor < 0) {
+    unregister_temporary(slot);
+    slot = -1;
+  }
+  g_creating.fetch_sub(1);
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return descriptor;
+}
+
 }  // namespace
+
+std::string link_target(const std::string& name) {
+  std::string path = name;
+  for (int depth = 0; depth < 40; ++depth) {
+    struct stat link_status {};
+    if (lstat(path.c_str(), &link_status) != 0 || !S_ISLNK(link_status.st_mode)) return path;
+    std::string target(static_cast<std::size_t>(link_status.st_size) + 256, '\0');
+    const ssize_t length = readlink(path.c_str(), target.data(), target.size());
+    if (length < 0 || static_cast<std::size_t>(length) >= target.size()) return "";
+    target.resize(static_cast<std::size_t>(length));
+    if (target.empty()) return "";
+    if (target[0] != '/') {
+      const std::size_t slash = path.rfind('/');
+      if (slash != std::string::npos) target = path.substr(0, slash + 1) + target;
+    }
+    path = target;
+  }
+  return "";
+}
 
 DescriptorBuffer::DescriptorBuffer() : buffer_(1 << 14) {
   setp(buffer_.data(), buffer_.data() + buffer_.size());
@@ -122,15 +197,39 @@ ReportFile::ReportFile(std::string name) : name_(std::move(name)), out_(&buffer_
     out_.setstate(std::ios::failbit);
     return;
   }
-  // The name is registered before the file is made (and filled in in place), so that a
-  // signal at any moment finds every temporary that exists. A signal that comes before the
-  // file is made unlinks a name that is not there yet.
-  temporary_ = temporary_pattern(name_);
-  slot_ = register_temporary(temporary_.c_str());
-  descriptor_ = create_unique(temporary_);
+  struct stat status {};
+  if (stat(name_.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) {
+    // A device, FIFO or socket (/dev/null, /dev/stdout) is written in place, as a stream: it
+    // is never replaced. A folder cannot take a report at all.
+    // A FIFO without a reader fails at once instead of waiting for one.
+    if (!S_ISDIR(status.st_mode)) {
+      descriptor_ = open(name_.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    }
+    if (descriptor_ >= 0) {
+      const int flags = fcntl(descriptor_, F_GETFL);
+      if (flags < 0 || fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(descriptor_);
+        descriptor_ = -1;
+      }
+    }
+    if (descriptor_ < 0) {
+      out_.setstate(std::ios::failbit);
+      return;
+    }
+    buffer_.attach(descriptor_);
+    in_place_ = true;
+    open_ = true;
+    return;
+  }
+  // A symbolic link stays: the report replaces the file it leads to.
+  target_ = link_target(name_);
+  if (target_.empty()) {
+    out_.setstate(std::ios::failbit);
+    return;
+  }
+  temporary_ = temporary_pattern(target_);
+  descriptor_ = create_registered(temporary_, slot_);
   if (descriptor_ < 0) {
-    unregister_temporary(slot_);
-    slot_ = -1;
     out_.setstate(std::ios::failbit);
     return;
   }
@@ -151,8 +250,14 @@ bool ReportFile::close_descriptor() {
 bool ReportFile::commit() {
   if (!open_) return false;
   out_.flush();
+  if (in_place_) {
+    const bool written = !out_.fail();
+    const bool closed = close_descriptor();
+    open_ = false;
+    return written && closed;
+  }
   const bool written = !out_.fail() && close_descriptor();
-  if (written && std::rename(temporary_.c_str(), name_.c_str()) == 0) {
+  if (written && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
     unregister_temporary(slot_);
     slot_ = -1;
     open_ = false;
@@ -166,10 +271,11 @@ void ReportFile::discard() {
   if (!open_) return;
   close_descriptor();
   out_.setstate(std::ios::failbit);
+  open_ = false;
+  if (in_place_) return;  // what reached a stream stays there
   unlink(temporary_.c_str());
   unregister_temporary(slot_);
   slot_ = -1;
-  open_ = false;
 }
 
 void install_report_cleanup() {
@@ -179,14 +285,16 @@ void install_report_cleanup() {
   // process with the default action before the temporaries are gone.)
   struct sigaction action {};
   action.sa_handler = remove_temporaries_and_reraise;
-  sigemptyset(&action.sa_mask);
-  sigaddset(&action.sa_mask, SIGINT);
-  sigaddset(&action.sa_mask, SIGTERM);
-  sigaddset(&action.sa_mask, SIGHUP);
+  action.sa_mask = termination_signals();
   action.sa_flags = 0;
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
   sigaction(SIGHUP, &action, nullptr);
+  // A reader that closes its end of standard output, or a file that reaches the file-size
+  // limit, makes the write fail instead of ending the run: the failure is then reported and
+  // the other reports are still written.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
 }
 
 }  // namespace mining

@@ -10,7 +10,10 @@
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
+#include "engine/output_collisions.h"
+#include "engine/report_names.h"
 #include "pairmerge/merge_context.h"
+#include "pairmerge/pair_search.h"
 
 namespace pairmerge {
 
@@ -147,6 +150,24 @@ void check_right_attributes(const MergeProblem& problem) {
           std::to_string(problem.table.attribute_count - 1));
     }
   }
+}
+
+mining::Collision output_collision(const std::vector<const char*>& positional,
+                             const mining::RunOptions& run) {
+  const std::string input = positional.size() > 1 ? positional[1] : "";
+  const std::string output = positional.size() > 2 ? positional[2] : "";
+  mining::RunFiles files = mining::common_run_files(input, output, run);
+  if (!output.empty()) {
+    // The search rewrites its report from the first left attribute, under its prefix.
+    const std::string prefix = kSearchReportPrefix;
+    files.outputs.push_back({"the search's report", mining::main_report_name(output, 0, &prefix)});
+  }
+  if (!run.classes_file.empty()) {
+    files.inputs.push_back({"--classes", run.classes_file});
+  } else if (!input.empty()) {
+    files.inputs.push_back({"the class file", mining::class_file_name(input)});
+  }
+  return mining::find_collision(files);
 }
 
 }  // namespace pairmerge

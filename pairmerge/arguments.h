@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/command_options.h"
+#include "engine/output_collisions.h"
 
 namespace pairmerge {
 
@@ -62,5 +63,12 @@ void set_categorical_attributes(MergeProblem& problem, int m);
 // Once the table is read: every right attribute must be a column of the table.
 // Throws InputError naming the argument otherwise.
 void check_right_attributes(const MergeProblem& problem);
+
+// Two of the run's files that are one file (two outputs, or an output and an input), or
+// none: from the positional arguments as given (argv[0] first; those not
+// given are left out) and the options. Adds to the files of both programs the class file
+// (--classes, or the one named from the input) and the search's rewritten report.
+mining::Collision output_collision(const std::vector<const char*>& positional,
+                             const mining::RunOptions& run);
 
 }  // namespace pairmerge

@@ -6,6 +6,7 @@
 #include "engine/command_options.h"
 #include "engine/html_run.h"
 #include "engine/null_stream.h"
+#include "engine/output_collisions.h"
 #include "engine/output_places.h"
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
   const mining::CommandOptions& options = opening.options;
   const mining::RunOptions& run = opening.run;
   const int threads = opening.threads;
+  // Outputs that are one file, or an output that is an input, are refused before anything is
+  // written; one that involves the page refuses at once, so no page replaces the other file.
+  const mining::Collision collision = pairmerge::output_collision(options.positional, run);
+  if (collision.involves("--html")) {
+    std::cerr << collision.line << "\n";
+    return 1;
+  }
   // From here on every end of the run writes the page of --html, when asked for.
   mining::HtmlRun html(run.html_file, "pairmerge", argc, argv, start, threads);
   mining::AttributeNames names;
@@ -61,6 +69,7 @@ int main(int argc, char** argv) {
   if (place_error.empty() && !run.tsv_file.empty()) {
     place_error = mining::check_option_report_place("--tsv", run.tsv_file);
   }
+  if (place_error.empty()) place_error = collision.line;
   if (!place_error.empty()) {
     std::cerr << place_error << "\n";
     return end(1);
