@@ -7,8 +7,25 @@
 #include <utility>
 
 #include "engine/input_error.h"
+#include "engine/line_reading.h"
 
 namespace mining {
+
+namespace {
+
+// How an error line shows a control character: its code, and its usual name where it has one.
+std::string control_character_name(unsigned char c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  text += kHex[c >> 4];
+  text += kHex[c & 15];
+  if (c == '\r') text += " (carriage return)";
+  if (c == 0) text += " (NUL)";
+  if (c == 0x1b) text += " (escape)";
+  return text;
+}
+
+}  // namespace
 
 std::string AttributeNames::name(int a) const {
   if (a >= 0 && a < size() && !names_[a].empty()) return names_[a];
@@ -24,13 +41,22 @@ AttributeNames read_attribute_names(const std::string& file_name) {
   if (!in.is_open()) throw InputError("option --names: cannot open " + file_name);
   std::vector<std::string> names;
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  skip_byte_order_mark(in);
+  while (read_line(in, line)) {
+    const std::string where =
+        "option --names: " + file_name + " line " + std::to_string(names.size() + 1) + ": ";
+    // A name reaches tables and pages as it stands: a control character there (a carriage
+    // return, a NUL, an escape) would break a row or fool a terminal.
+    for (const char c : line) {
+      const unsigned char u = static_cast<unsigned char>(c);
+      if ((u < 0x20 && c != '\t') || u == 0x7f) {
+        throw InputError(where + "a name must not hold the control character " +
+                         control_character_name(u));
+      }
+    }
     const std::size_t tab = line.find('\t');
     if (tab != std::string::npos) {
       // The numbered form "<attribute>\t<name>": the number must be the line's attribute.
-      const std::string where =
-          "option --names: " + file_name + " line " + std::to_string(names.size() + 1) + ": ";
       if (line.compare(0, tab, std::to_string(names.size())) != 0) {
         throw InputError(where + "a name with a tab must be \"" + std::to_string(names.size()) +
                          "<tab><name>\"");

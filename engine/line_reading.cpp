@@ -12,4 +12,18 @@ bool read_line(std::istream& in, std::string& line) {
   return true;
 }
 
+bool skip_byte_order_mark(std::istream& in) {
+  static constexpr char kMark[] = "\xEF\xBB\xBF";
+  for (int i = 0; i < 3; ++i) {
+    if (in.peek() != static_cast<unsigned char>(kMark[i])) {
+      // Put back what matched of the mark: it belongs to the data.
+      for (; i > 0; --i) in.unget();
+      in.clear(in.rdstate() & ~std::ios::failbit & ~std::ios::eofbit);
+      return false;
+    }
+    in.get();
+  }
+  return true;
+}
+
 }  // namespace mining

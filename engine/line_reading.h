@@ -11,4 +11,8 @@ namespace mining {
 // of the input (as std::getline does).
 bool read_line(std::istream& in, std::string& line);
 
+// Skips a UTF-8 byte-order mark (EF BB BF) at the current place of in, which should be the
+// start of a file; anything else is left to be read. True when one was skipped.
+bool skip_byte_order_mark(std::istream& in);
+
 }  // namespace mining

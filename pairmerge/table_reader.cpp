@@ -82,6 +82,7 @@ void read_table(MergeProblem& problem, int workers) {
 
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
                  std::int64_t available_bytes, mining::Table& t, int workers) {
+  mining::skip_byte_order_mark(in);  // as some editors and spreadsheets save text
   t.row_count = read_count(in, file, 1, "row count");
   t.attribute_count = read_count(in, file, 2, "attribute count");
 

@@ -29,6 +29,14 @@ TEST(AttributeNames, LinesMayGiveTheirAttributeNumberFirst) {
   EXPECT_EQ(names.name(2), "rolls");
 }
 
+TEST(AttributeNames, ByteOrderMarkAtTheStartIsSkipped) {
+  const testing_support::TempDir dir;
+  const mining::AttributeNames names =
+      mining::read_attribute_names(dir.write("bom.txt", "\xEF\xBB\xBF" "colour\nsize\n"));
+  EXPECT_EQ(names.name(0), "colour");
+  EXPECT_EQ(names.name(1), "size");
+}
+
 TEST(AttributeNames, UnusableFilesAreOneErrorNamingTheFile) {
   const testing_support::TempDir dir;
   const std::string tabbed = dir.write("tabbed.txt", "a\nb\tc\n");
@@ -40,6 +48,14 @@ TEST(AttributeNames, UnusableFilesAreOneErrorNamingTheFile) {
       {dir.path().string(), "is a folder"},
       {tabbed, tabbed + " line 2: a name with a tab must be \"1<tab><name>\""},
       {dir.write("two_tabs.txt", "0\ta\tb\n"), "line 1: a name must not hold a tab"},
+      {dir.write("cr.txt", "a\nb\rc\n"), "line 2: a name must not hold the control character "
+                                         "0x0D (carriage return)"},
+      {dir.write("nul.txt", std::string("a\0b\n", 4)), "line 1: a name must not hold the "
+                                                       "control character 0x00 (NUL)"},
+      {dir.write("escape.txt", "x\ny\nz\x1b[31m\n"), "line 3: a name must not hold the "
+                                                     "control character 0x1B (escape)"},
+      {dir.write("delete.txt", "0\tdel\x7f\n"), "line 1: a name must not hold the control "
+                                                "character 0x7F"},
   };
   for (const auto& c : cases) {
     try {

@@ -162,6 +162,19 @@ TEST(TableReader, WindowsLineEndsReadAsUnixOnes) {
   EXPECT_EQ(b.weights, (std::vector<int>{1, 2, 0}));
 }
 
+TEST(TableReader, ByteOrderMarkAtTheStartIsSkipped) {
+  const std::string text = "3\n2\n1 2 1\n1  2\n-3 \n";
+  const mining::Table plain = parse(text);
+  const mining::Table marked = parse("\xEF\xBB\xBF" + text);
+  EXPECT_EQ(marked.rows, plain.rows);
+  EXPECT_EQ(marked.weights, plain.weights);
+  EXPECT_EQ(marked.row_count, 3);
+  // Part of a mark is data, and a mark later in the file is no mark.
+  EXPECT_NE(error_of("\xEF\xBB" "0\n2\n").find("line 1: the row count is not a number"),
+            std::string::npos);
+  EXPECT_NE(error_of("3\n\xEF\xBB\xBF" "2\n1 2 1\n1 2 1\n1 2 1\n"), "no error");
+}
+
 TEST(TableReader, NegativeZeroIsReadAsZero) {
   const mining::Table t = parse("2\n2\n-0 -0.0 1\n0 -0e5 1\n");
   for (const std::vector<double>& row : t.rows) {

@@ -7,11 +7,16 @@
 #            with "-" and status 0 standard error must be empty
 #   reports  the only files the run may leave besides its inputs ("-" for none); with
 #            status 0 each of them must exist. A trailing "*" lets a name stand for a prefix.
+#            An input that is not named here must be left as it was.
 #   same     "-", or the name of an earlier row whose reports this row's must equal
 #   program  pairmerge or pairsift, optionally followed by ",stdout=FILE" (standard output
-#            goes there instead), ",term=SECONDS" (SIGTERM after that many seconds) and
-#            ",disk=KIB" (files stop growing at that size, as on a full disk: writes beyond
-#            it fail instead of ending the process)
+#            goes there instead), ",pipe" (standard output goes to a reader that closes the
+#            pipe after 10 bytes), ",term=SECONDS" (SIGTERM after that many seconds;
+#            "term=random": after 0.05 to 1 s, drawn anew for each run), ",repeat=N" (the run
+#            is made N times in the same folder, each checked), ",disk=KIB" (files stop
+#            growing at that size, as on a full disk: the shell ignores SIGXFSZ, so writes
+#            beyond it fail) and ",fsize=KIB" (a file-size limit of that size, SIGXFSZ left
+#            as it is: the program must keep it from ending the run)
 #   limit    "as" when the row needs the address-space limit to mean anything: a sanitizer
 #            build cannot run under one (its shadow memory alone passes it), so there the
 #            row is skipped; "as=KIB" also sets a lower limit for the row, so that a case
@@ -55,6 +60,9 @@ while IFS= read -r line; do
   stdout_to=""
   term_after=""
   disk_kib=""
+  fsize_kib=""
+  pipe_reader=0
+  repeat=1
   IFS=',' read -r -a modifiers <<< "$program"
   program=${modifiers[0]}
   for m in "${modifiers[@]:1}"; do
@@ -62,6 +70,9 @@ while IFS= read -r line; do
       stdout=*) stdout_to=${m#stdout=} ;;
       term=*) term_after=${m#term=} ;;
       disk=*) disk_kib=${m#disk=} ;;
+      fsize=*) fsize_kib=${m#fsize=} ;;
+      pipe) pipe_reader=1 ;;
+      repeat=*) repeat=${m#repeat=} ;;
     esac
   done
   case $program in
@@ -74,9 +85,14 @@ while IFS= read -r line; do
   meta=$scratch/meta-$name
   (cd "$work" && ROOT=$root && eval "$setup")
   (cd "$work" && find . -type f | sort) > "$meta/inputs"
+  (cd "$work" && find . -type f -exec md5sum {} + | sed 's#  \./#  #' | sort) > "$meta/input-sums"
 
   eval "words=($arguments)"
   start=$(date +%s)
+  problems=()
+  for ((attempt = 1; attempt <= repeat; attempt++)); do
+  delay=$term_after
+  if [ "$term_after" = random ]; then delay=$(awk -v s="$RANDOM" 'BEGIN { srand(s); printf "%.2f", 0.05 + 0.95 * rand() }'); fi
   (
     cd "$work" || exit 99
     ulimit -f "$file_size_kib"
@@ -84,18 +100,18 @@ while IFS= read -r line; do
       trap '' XFSZ
       ulimit -f "$disk_kib"
     fi
+    [ -z "$fsize_kib" ] || ulimit -f "$fsize_kib"
     [ "$sanitized" = 1 ] || ulimit -v "$row_address_space_kib"
     if [ -n "$stdout_to" ]; then exec > "$stdout_to"; fi
-    if [ -n "$term_after" ]; then
-      exec timeout --preserve-status -s TERM "$term_after" "$bin" "${words[@]}"
+    if [ -n "$delay" ]; then
+      exec timeout --preserve-status -s TERM "$delay" "$bin" "${words[@]}"
     fi
     exec timeout -s KILL "$seconds" "$bin" "${words[@]}"
-  ) 2> "$meta/stderr" | head -c $((stdout_limit + 1)) > "$meta/stdout"
+  ) 2> "$meta/stderr" | head -c $((pipe_reader ? 10 : stdout_limit + 1)) > "$meta/stdout"
   got=${PIPESTATUS[0]}
   took=$(( $(date +%s) - start ))
 
-  problems=()
-  [ "$got" = "$status" ] || problems+=("exit status $got, expected $status")
+  [ "$got" = "$status" ] || problems+=("exit status $got, expected $status${delay:+ (SIGTERM after $delay s)}")
   [ "$(stat -c %s "$meta/stdout")" -le "$stdout_limit" ] || problems+=("runaway standard output")
   stderr_lines=$(wc -l < "$meta/stderr")
   if [ "$names" = "-" ]; then
@@ -109,16 +125,27 @@ while IFS= read -r line; do
   new_files=$(comm -13 "$meta/inputs.plain" "$meta/after")
   allowed=()
   [ "$reports" = "-" ] || read -r -a allowed <<< "$reports"
-  for f in $new_files; do
-    ok=0
+  is_allowed() {
+    local a
     for a in "${allowed[@]}"; do
       case $a in
-        *'*') [[ $f == "${a%'*'}"* ]] && ok=1 ;;
-        *) [ "$f" = "$a" ] && ok=1 ;;
+        *'*') [[ $1 == "${a%'*'}"* ]] && return 0 ;;
+        *) [ "$1" = "$a" ] && return 0 ;;
       esac
     done
-    [ $ok = 1 ] || problems+=("unexpected file $f")
+    return 1
+  }
+  for f in $new_files; do
+    is_allowed "$f" || problems+=("unexpected file $f")
   done
+  while read -r sum f; do
+    is_allowed "$f" && continue
+    if [ ! -f "$work/$f" ]; then
+      problems+=("input $f is gone")
+    elif [ "$(md5sum < "$work/$f" | cut -d' ' -f1)" != "$sum" ]; then
+      problems+=("input $f was changed")
+    fi
+  done < "$meta/input-sums"
   if [ "$status" = 0 ]; then
     for a in "${allowed[@]}"; do
       case $a in *'*') ;; *) [ -f "$work/$a" ] || problems+=("missing report $a") ;; esac
@@ -133,6 +160,11 @@ while IFS= read -r line; do
       cmp -s "$work/$a" "$scratch/$same/$a" || problems+=("$a differs from row $same")
     done
   fi
+  if [ ${#problems[@]} -gt 0 ]; then
+    [ "$repeat" = 1 ] || problems+=("(run $attempt of $repeat)")
+    break
+  fi
+  done
 
   if [ ${#problems[@]} -eq 0 ]; then
     echo "ok $name (${took} s)"
