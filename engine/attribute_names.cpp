@@ -32,6 +32,15 @@ std::string AttributeNames::name(int a) const {
   return std::to_string(a);
 }
 
+const std::string* AttributeNames::category(int a, double value) const {
+  if (a < 0 || a >= static_cast<int>(categories_.size())) return nullptr;
+  const std::vector<std::string>& texts = categories_[a];
+  // Codes are whole numbers; the comparison also turns away NaN.
+  if (!(value >= 0.0 && value < static_cast<double>(texts.size()))) return nullptr;
+  const auto code = static_cast<std::size_t>(value);
+  return static_cast<double>(code) == value ? &texts[code] : nullptr;
+}
+
 AttributeNames read_attribute_names(const std::string& file_name) {
   std::error_code ec;
   if (std::filesystem::is_directory(file_name, ec)) {

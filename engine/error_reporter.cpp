@@ -6,7 +6,8 @@
 namespace mining {
 
 void ErrorReporter::fail(const std::string& line) const {
-  *errors << line << "\n";
+  // One write, so that the line reaches standard error whole.
+  *errors << (line + "\n");
   errors->flush();
   *run_failed = true;
 }

@@ -5,10 +5,13 @@
 #include <condition_variable>
 #include <cstddef>
 #include <exception>
+#include <iostream>
 #include <mutex>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/thread_start.h"
 
 namespace mining {
 
@@ -26,11 +29,14 @@ namespace mining {
 // on what was there (the storage of its containers is what is meant to be reused). At most
 // max_in_flight tasks are handed out and not yet consumed, which bounds memory.
 // With threads <= 1 no thread is started: next, work (worker 0) and consume run in turn.
+// When the system starts only some of the threads, the pipeline runs on those (worker is
+// then below their count) and says so in one line on errors; when it starts none, the
+// pipeline throws InputError (see accept_started_workers) without calling next.
 // An exception thrown by any of the three stops the pipeline; the first one is rethrown
 // here once every worker has stopped.
 template <class Task, class Result, class Next, class Work, class Consume>
 void run_ordered_pipeline(int threads, std::size_t max_in_flight, Next next, Work work,
-                          Consume consume) {
+                          Consume consume, std::ostream& errors = std::cerr) {
   if (threads <= 1) {
     Task task{};
     Result result{};
@@ -109,10 +115,12 @@ void run_ordered_pipeline(int threads, std::size_t max_in_flight, Next next, Wor
     }
   };
 
+  // Workers the system refuses (a limit on processes or address space) are done without:
+  // the others take every task, and errors is told so. None at all stops the pipeline.
   std::vector<std::thread> workers;
-  workers.reserve(static_cast<std::size_t>(threads));
+  const ThreadsStarted start = start_threads(workers, threads, worker_loop);
   try {
-    for (int w = 0; w < threads; ++w) workers.emplace_back(worker_loop, w);
+    accept_started_workers(start, threads, errors);
   } catch (...) {
     std::lock_guard<std::mutex> guard(lock);
     fail(std::current_exception());

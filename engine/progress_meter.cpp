@@ -8,6 +8,8 @@
 #include <ostream>
 #include <utility>
 
+#include "engine/thread_start.h"
+
 namespace mining {
 
 namespace {
@@ -47,9 +49,9 @@ void ProgressMeter::set_total(double total) {
   std::lock_guard<std::mutex> lock(mutex_);
   total_ = total;
   if (started_ || finished_) return;
-  started_ = true;
   start_ = std::chrono::steady_clock::now();
-  drawer_ = std::thread([this] { draw_loop(); });
+  // A thread the system refuses leaves the line undrawn; the run goes on without it.
+  started_ = try_start_thread(drawer_, [this] { draw_loop(); });
 }
 
 void ProgressMeter::finish() {

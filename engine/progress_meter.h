@@ -28,7 +28,8 @@ class ProgressMeter {
   // Calls finish.
   ~ProgressMeter();
 
-  // Sets the total (a double, so totals beyond 2^64 are fine) and starts drawing.
+  // Sets the total (a double, so totals beyond 2^64 are fine) and starts drawing, unless the
+  // system refuses the drawing thread: then nothing is drawn.
   void set_total(double total);
   // Counts units of work done.
   void add(long long units) { done_.fetch_add(units, std::memory_order_relaxed); }

@@ -119,8 +119,23 @@ void ResultList::allocate(int capacity, int left_count, int right_count) {
   candidate.allocate(left_count, right_count);
 }
 
+std::int64_t ResultList::record_bytes(int left_capacity, int right_capacity) {
+  // Six lists, each a heap block with its header, of an attribute and two bounds per entry.
+  constexpr std::int64_t kBlockOverhead = 16;
+  constexpr std::int64_t kEntryBytes = sizeof(int) + 2 * sizeof(double);
+  constexpr std::int64_t kArrayShare = 3 * static_cast<std::int64_t>(sizeof(ResultRecord));
+  return kArrayShare + 6 * kBlockOverhead +
+         kEntryBytes * (static_cast<std::int64_t>(std::max(left_capacity, 0)) +
+                        std::max(right_capacity, 0));
+}
+
 void ResultList::ensure_record(int index) {
   while (static_cast<int>(results.size()) <= index) {
+    const auto records = static_cast<std::int64_t>(results.size());
+    if (record_budget > 0 &&
+        (records + 1) * record_bytes(left_capacity_, right_capacity_) > record_budget) {
+      throw ResultListFull(static_cast<int>(records));
+    }
     results.emplace_back();
     results.back().allocate(left_capacity_, right_capacity_);
   }

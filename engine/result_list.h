@@ -1,6 +1,8 @@
 // The ranked result list: result records, offering a candidate, and the covering screens.
 #pragma once
 
+#include <cstdint>
+#include <stdexcept>
 #include <vector>
 
 namespace mining {
@@ -57,6 +59,18 @@ struct ResultRecord {
   bool covers(const ResultRecord& other) const;
 };
 
+// Raised when the result list would need a record more than its memory budget allows.
+class ResultListFull : public std::runtime_error {
+ public:
+  explicit ResultListFull(int records)
+      : std::runtime_error("the result list reached its memory budget"), records_(records) {}
+  // The records the list held when it could grow no further.
+  int records() const { return records_; }
+
+ private:
+  int records_;
+};
+
 // Up to number_of_result records, highest mi first; equal mi in insertion order; no stored
 // record covers another. number_of_result is a bound, not an allocation: records are made
 // as results are stored, so a huge capacity costs nothing until results fill it.
@@ -64,11 +78,20 @@ struct ResultList {
   // Records made before the first result arrives (fewer when the capacity is smaller).
   static constexpr int kInitialRecords = 16;
 
+  // Bytes one record takes with lists of the given capacities: its lists, their allocation
+  // overhead, and its share of the array of records (which may hold spare room, and holds
+  // the old and the new array while it grows).
+  static std::int64_t record_bytes(int left_capacity, int right_capacity);
+
   // Entries 0..result_count-1 are the stored results; entries behind them are spare records.
   std::vector<ResultRecord> results;
   int result_count = 0;
   int number_of_result = 0;
   ResultRecord candidate;
+  // What the records may take in all, in bytes (record_bytes each); 0 for no bound. A
+  // record past it is not made: offer_candidate throws ResultListFull instead, so a run
+  // whose results would outgrow its memory stops before it exhausts that memory.
+  std::int64_t record_budget = 0;
 
   // Sets the capacity and sizes the candidate and the first few records; leaves the list
   // empty.
@@ -84,12 +107,14 @@ struct ResultList {
   bool screen_covered(double mi);
   // Offers the candidate as it stands (sizes and lists filled): screens it, then inserts it
   // behind every entry of equal or higher mi, dropping the last entry of a full list.
+  // Throws ResultListFull when storing it needs a record past record_budget (the screens
+  // may have removed results by then; the list is no longer the one a search would hold).
   void offer_candidate(const Measures& m);
   void release();
 
  private:
   void remove_at(int index);
-  // Makes sure a record exists at index (index < number_of_result).
+  // Makes sure a record exists at index (index < number_of_result), within record_budget.
   void ensure_record(int index);
 
   int left_capacity_ = 0;

@@ -1,6 +1,7 @@
 // Keeping a copy of standard error's lines.
 #include "engine/stderr_lines.h"
 
+#include <algorithm>
 #include <iostream>
 #include <mutex>
 #include <streambuf>
@@ -30,10 +31,27 @@ class StderrLines::Buffer : public std::streambuf {
 
   std::streamsize xsputn(const char* text, std::streamsize count) override {
     std::lock_guard<std::mutex> lock(mutex_);
+    if (count <= 0) return 0;
+    if (!line_open_ && drawn_width_ > 0) {
+      // A line starts: the drawn progress text is blanked first, so the line starts at
+      // column 0 of an empty line.
+      std::string blank(1, '\r');
+      blank.append(drawn_width_, ' ');
+      blank += '\r';
+      target_->sputn(blank.data(), static_cast<std::streamsize>(blank.size()));
+      drawn_width_ = 0;
+    }
     if (keep_) {
       for (std::streamsize i = 0; i < count; ++i) keep(text[i]);
     }
-    return target_->sputn(text, count);
+    const std::streamsize written = target_->sputn(text, count);
+    line_open_ = text[count - 1] != '\n';
+    if (!line_open_ && !held_.empty()) {
+      // The progress text drawn while the line was being written follows it.
+      draw(held_.data(), static_cast<std::streamsize>(held_.size()));
+      held_.clear();
+    }
+    return written;
   }
 
   int sync() override {
@@ -42,15 +60,42 @@ class StderrLines::Buffer : public std::streambuf {
   }
 
  public:
-  // Text passed on without being kept.
+  // Text passed on without being kept: held back while a line written to std::cerr is
+  // unfinished, so that the two never share a line.
   std::streamsize pass(const char* text, std::streamsize count) {
     std::lock_guard<std::mutex> lock(mutex_);
-    return target_->sputn(text, count);
+    if (line_open_) {
+      held_.append(text, static_cast<std::size_t>(std::max<std::streamsize>(count, 0)));
+      return count;
+    }
+    return draw(text, count);
   }
 
   int pass_sync() { return sync(); }
 
+  // Writes what pass() still holds back (at the end, when the last line stayed unfinished).
+  void release_held() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (held_.empty()) return;
+    draw(held_.data(), static_cast<std::streamsize>(held_.size()));
+    held_.clear();
+    target_->pubsync();
+  }
+
  private:
+  // Writes text that is not kept, noting how far it reaches into its last line. Called
+  // with the lock held.
+  std::streamsize draw(const char* text, std::streamsize count) {
+    for (std::streamsize i = 0; i < count; ++i) {
+      if (text[i] == '\r' || text[i] == '\n') {
+        drawn_width_ = 0;
+      } else {
+        ++drawn_width_;
+      }
+    }
+    return target_->sputn(text, count);
+  }
+
   void keep(char c) {
     if (c != '\n') {
       current_ += c;
@@ -65,6 +110,11 @@ class StderrLines::Buffer : public std::streambuf {
   mutable std::mutex mutex_;
   std::vector<std::string> lines_;
   std::string current_;
+  // Characters of text not kept (the progress line) on the terminal's current line.
+  std::size_t drawn_width_ = 0;
+  // Whether a line written to std::cerr is unfinished, and the text not kept meanwhile.
+  bool line_open_ = false;
+  std::string held_;
 };
 
 // Passes everything on through the copy's lock, keeping nothing.
@@ -95,6 +145,7 @@ StderrLines::StderrLines(bool keep)
 
 StderrLines::~StderrLines() {
   std::cerr.flush();
+  buffer_->release_held();
   std::cerr.rdbuf(buffer_->target());
 }
 

@@ -11,7 +11,10 @@ namespace mining {
 // While it lives, everything written to std::cerr still goes on to standard error unchanged
 // and at once, and every line is also kept (unless keep is false). Writes from several
 // threads are safe. Text that is not to be kept (the progress line, drawn by a thread of its
-// own) goes to standard error through bypass(), one write at a time with those to std::cerr.
+// own) goes to standard error through bypass(), one write at a time with those to std::cerr,
+// and never onto a line of theirs: a line written to std::cerr first blanks the progress
+// text drawn on the current line and starts at its column 0, and text to bypass() waits
+// while a line written to std::cerr is unfinished.
 class StderrLines {
  public:
   explicit StderrLines(bool keep = true);

@@ -10,7 +10,8 @@ struct Table {
   int row_count = 0;
   int attribute_count = 0;
   // Dense tables: rows[r][a] is attribute a of row r. Transactions: entry 0 is the number k
-  // of attributes listed, entries 1..k the attribute numbers.
+  // of attributes listed, entries 1..k the attribute numbers (or, once a search has numbered
+  // the attributes it holds densely, their ids in the same order).
   std::vector<std::vector<double>> rows;
   std::vector<int> weights;    // weighted tables only
   long long total_weight = 0;  // weighted tables only; summed in 64 bits

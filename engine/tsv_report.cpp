@@ -22,6 +22,29 @@ double result_lift(const ResultRecord& record, double total_weight) {
   return divisor == 0.0 ? 0.0 : record.joint_weight * total_weight / divisor;
 }
 
+std::string tsv_text(std::string_view text) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  std::string out;
+  out.reserve(text.size());
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '\t') {
+      out += "\\t";
+    } else if (byte == '\n') {
+      out += "\\n";
+    } else if (byte == '\r') {
+      out += "\\r";
+    } else if (byte < 0x20 || byte == 0x7f) {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
 std::string tsv_side(const std::vector<int>& attrs, const std::vector<double>& low,
                      const std::vector<double>& high, int size, const AttributeNames& names,
                      bool with_intervals) {
@@ -30,7 +53,11 @@ std::string tsv_side(const std::vector<int>& attrs, const std::vector<double>& l
     if (k > 0) text += ';';
     text += names.name(attrs[k]);
     if (with_intervals) {
-      text += "=[" + shortest_number(low[k]) + "," + shortest_number(high[k]) + "]";
+      const auto bound = [&](double value) {
+        const std::string* category = names.category(attrs[k], value);
+        return category != nullptr ? tsv_text(*category) : shortest_number(value);
+      };
+      text += "=[" + bound(low[k]) + "," + bound(high[k]) + "]";
     }
   }
   return text;

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/attribute_names.h"
@@ -24,8 +25,13 @@ std::string shortest_number(double value);
 // w(J) W / (w(SX) w(SY)) of a result with total weight W; 0.0 where the divisor is 0.
 double result_lift(const ResultRecord& record, double total_weight);
 
+// A text as it can stand in a cell of the table: control characters written as escapes
+// (\t, \n, \r, \xHH), so that no text can break a row.
+std::string tsv_text(std::string_view text);
+
 // One side of a result for the table: its attributes by name, separated by ";"; with
-// intervals each as name=[low,high].
+// intervals each as name=[low,high], a bound of an attribute read from texts shown as its
+// text (through tsv_text).
 std::string tsv_side(const std::vector<int>& attrs, const std::vector<double>& low,
                      const std::vector<double>& high, int size, const AttributeNames& names,
                      bool with_intervals);

@@ -50,10 +50,14 @@ void build_value_domains(const Table& t, ValueDomains& d) {
 }
 
 void build_transaction_domains(const Table& t, ValueDomains& d) {
+  build_transaction_domains(t, t.attribute_count, d);
+}
+
+void build_transaction_domains(const Table& t, int attributes, ValueDomains& d) {
   d.absent_rows_implicit = true;
-  d.distinct_count.assign(t.attribute_count, 2);
-  d.distinct_values.assign(t.attribute_count, std::vector<double>{0.0, 1.0});
-  d.value_groups.assign(t.attribute_count, std::vector<ValueGroup>(2));
+  d.distinct_count.assign(attributes, 2);
+  d.distinct_values.assign(attributes, std::vector<double>{0.0, 1.0});
+  d.value_groups.assign(attributes, std::vector<ValueGroup>(2));
   d.row_value.clear();
 
   // Rows hold their attribute numbers ascending and without repeats, so one pass over the
@@ -65,7 +69,7 @@ void build_transaction_domains(const Table& t, ValueDomains& d) {
       d.value_groups[static_cast<int>(row[j])][1].rows.push_back(r);
     }
   }
-  for (int a = 0; a < t.attribute_count; ++a) {
+  for (int a = 0; a < attributes; ++a) {
     ValueGroup& present = d.value_groups[a][1];
     present.rows.shrink_to_fit();
     present.row_count = static_cast<int>(present.rows.size());

@@ -43,7 +43,11 @@ void build_value_domains(const Table& table, ValueDomains& d);
 
 // Transaction form: every attribute takes the values absent (0.0) and present (1.0); the
 // present group lists the rows whose transaction names the attribute, the absent group
-// only counts the others. Fills d from the table's rows.
+// only counts the others. Fills d from the table's rows for attributes 0 .. attributes-1,
+// which must cover every number the rows list.
+void build_transaction_domains(const Table& table, int attributes, ValueDomains& d);
+
+// The transaction form for every attribute of the table (0 .. attribute_count-1).
 void build_transaction_domains(const Table& table, ValueDomains& d);
 
 // Fills normalised_values of d: each distinct value scaled by min-max to [0, 1]

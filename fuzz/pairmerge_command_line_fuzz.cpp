@@ -15,11 +15,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<int>(argv.size()), argv.data(), pairmerge::kOptions);
   std::string error = options.error;
   if (error.empty()) mining::thread_count(options, error);
+  const pairmerge::TableInput input = pairmerge::table_input(options, error);
   const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
-      static_cast<int>(options.positional.size()), options.positional.data());
+      static_cast<int>(options.positional.size()), options.positional.data(),
+      input.has_header());
   if (!parsed.show_usage && parsed.error.empty()) {
-    // Accepted lines keep their promises: counts not negative, capacity at least 1.
-    if (parsed.arguments.number_of_result < 1 || parsed.arguments.categorical_count < 0) {
+    // Accepted lines keep their promises: counts not negative, capacity at least 1, and with
+    // a header every categorical column named.
+    const pairmerge::Arguments& a = parsed.arguments;
+    if (a.number_of_result < 1 || a.categorical_count < 0) __builtin_trap();
+    if (input.has_header() &&
+        (!a.right_attributes.empty() ||
+         a.categorical_texts.size() != static_cast<std::size_t>(a.categorical_count))) {
       __builtin_trap();
     }
   }

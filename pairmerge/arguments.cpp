@@ -47,7 +47,8 @@ void write_help(std::ostream& out) {
          "Arguments (a text that is not a number reads as 0):\n"
          "  input_file         the weighted table: row count, attribute count, then per row\n"
          "                     the values and the row's integer weight, separated by single\n"
-         "                     blanks\n"
+         "                     blanks; or, with --format=csv or --format=tsv, a table with a\n"
+         "                     header line of column names\n"
          "  output_file        the main report; other report names derive from it\n"
          "  merging_threshold  share of common members (0 to 1) at which two result\n"
          "                     clusters merge\n"
@@ -55,9 +56,12 @@ void write_help(std::ostream& out) {
          "  n                  how many right attributes follow, 0 or more\n"
          "  right_attribute_i  zero-based column numbers of the right (Y) attributes, in\n"
          "                     ascending order, each below the table's attribute count;\n"
-         "                     every other column is a left (X) attribute\n"
+         "                     every other column is a left (X) attribute. With a header\n"
+         "                     also column names, in any order\n"
          "  m                  the first m columns are categorical (never coarsened), 0 or\n"
-         "                     more; numbers after m are not read\n"
+         "                     more; numbers after m are not read. With a header the m\n"
+         "                     arguments after m name the categorical columns (names or\n"
+         "                     numbers), and every column of texts is categorical too\n"
          "\n"
          "Files written:\n"
          "  output_file                 one line per result, best first: each attribute's\n"
@@ -77,11 +81,82 @@ void write_help(std::ostream& out) {
   mining::write_common_options_help(out);
   out << "  --classes=FILE    rate the clusters against this class-label file instead of\n"
          "                    the one named from input_file\n"
+         "  --format=FORM     how input_file is written: table (the weighted table, the\n"
+         "                    default), or csv or tsv: a header line of column names, then\n"
+         "                    one row per line, fields separated by commas or tabs and\n"
+         "                    quoted as in RFC 4180. A column of numbers holds numbers; the\n"
+         "                    texts of any other column are coded 0, 1, 2 ... in byte\n"
+         "                    order, and --tsv and --html show the texts. The column names\n"
+         "                    name the attributes (so no --names)\n"
+         "  --weight=NAME     csv, tsv: the column of the row weights, whole numbers from 0\n"
+         "                    to 2147483647 (by name, or by number among all columns); it\n"
+         "                    is no attribute. Without it every row weighs 1\n"
+         "  --missing=WHAT    csv, tsv: a missing value (an empty field, NA, NaN) stops the\n"
+         "                    run naming its line and column (error, the default), or its\n"
+         "                    row is left out, and standard error says how many (drop)\n"
          "\n"
          "Example, in the source folder (the Iris table with the row number as attribute 1):\n"
          "  pairmerge --quiet --tsv=iris.tsv examples/iris_rowid.txt iris_out 0.5 20 1 1 0\n"
          "writes iris_out, 0-0iris_out, iris_outmerge.txt, iris.tsv, recall.txt, mi.txt\n"
-         "and opp_recall.txt, rating the clusters against examples/iris_rowid.classes.\n";
+         "and opp_recall.txt, rating the clusters against examples/iris_rowid.classes.\n"
+         "The Iris table as CSV with its header and class column: what the measurements\n"
+         "and the class (texts, so categorical; named so here too) tell of the sepal width,\n"
+         "the table of iris.tsv naming the classes:\n"
+         "  pairmerge --format=csv --quiet --tsv=iris.tsv examples/iris.csv iris_out 0.5 20\n"
+         "            1 sepal_width 1 class\n"
+         "The Wine table as TSV, its right attribute by name:\n"
+         "  pairmerge --format=tsv --quiet examples/wine.tsv wine_out 0.5 20 1 alcohol 0\n"
+         "Both rate the clusters against the class file named from the input\n"
+         "(examples/iris.classes, examples/wine.classes).\n";
+}
+
+TableInput table_input(const mining::CommandOptions& options, std::string& error) {
+  TableInput input;
+  const auto refuse = [&error](const std::string& line) {
+    if (error.empty()) error = line;
+  };
+  if (options.has("format")) {
+    const std::string format = options.value_or("format", "");
+    if (format == "table") {
+      input.format = TableFormat::table;
+    } else if (format == "csv") {
+      input.format = TableFormat::csv;
+    } else if (format == "tsv") {
+      input.format = TableFormat::tsv;
+    } else {
+      refuse("option --format: expected table, csv or tsv, got \"" +
+             mining::printable_excerpt(format) + "\"");
+    }
+  }
+  const char* const needs_header =
+      ": only a table with a header line has columns to name (--format=csv or --format=tsv)";
+  if (options.has("weight")) {
+    input.weight_column = options.value_or("weight", "");
+    if (input.weight_column.empty()) {
+      refuse("option --weight: needs a column name: --weight=NAME");
+    } else if (!input.has_header()) {
+      refuse(std::string("option --weight") + needs_header);
+    }
+  }
+  if (options.has("missing")) {
+    const std::string missing = options.value_or("missing", "");
+    if (missing == "drop") {
+      input.drop_missing = true;
+    } else if (missing != "error") {
+      refuse("option --missing: expected error or drop, got \"" +
+             mining::printable_excerpt(missing) + "\"");
+    }
+    if (!input.has_header()) {
+      refuse("option --missing: only a table with a header line has missing values "
+             "(--format=csv or --format=tsv)");
+    }
+  }
+  if (options.has("names") && input.has_header()) {
+    refuse("option --names: the header line of the table names the columns; give --names "
+           "or --format=" +
+           std::string(input.format == TableFormat::csv ? "csv" : "tsv") + ", not both");
+  }
+  return input;
 }
 
 void check_class_file_option(const std::string& file_name) {
@@ -93,7 +168,7 @@ void check_class_file_option(const std::string& file_name) {
   if (!in.is_open()) throw mining::InputError("option --classes: cannot open " + file_name);
 }
 
-ParsedArguments parse_arguments(int argc, const char* const* argv) {
+ParsedArguments parse_arguments(int argc, const char* const* argv, bool header) {
   ParsedArguments parsed;
   const int given = argc - 1;
   if (given < 6) {
@@ -115,7 +190,13 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
     parsed.show_usage = true;
     return parsed;
   }
-  for (int i = 0; i < n; ++i) a.right_attributes.push_back(mining::c_atoi(argv[6 + i]));
+  for (int i = 0; i < n; ++i) {
+    if (header) {
+      a.right_attribute_texts.emplace_back(argv[6 + i]);
+    } else {
+      a.right_attributes.push_back(mining::c_atoi(argv[6 + i]));
+    }
+  }
   const int m = mining::c_atoi(argv[6 + n]);
   if (m < 0) {
     parsed.error = "argument " + std::to_string(6 + n) +
@@ -129,6 +210,18 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
     return parsed;
   }
   a.categorical_count = m;
+  if (header) {
+    // The m arguments after m name the categorical columns.
+    const int named = given - (6 + n);
+    if (named < m) {
+      parsed.error = "argument " + std::to_string(6 + n) +
+                     " (number_of_categorical_attributes): announces " + std::to_string(m) +
+                     " categorical columns, but " + std::to_string(named) + " " +
+                     (named == 1 ? "follows" : "follow");
+      return parsed;
+    }
+    for (int j = 0; j < m; ++j) a.categorical_texts.emplace_back(argv[7 + n + j]);
+  }
   return parsed;
 }
 
@@ -137,6 +230,13 @@ void set_categorical_attributes(MergeProblem& problem, int m) {
   std::vector<int> categorical;
   for (int i = 0; i < listed; ++i) categorical.push_back(i);
   problem.attributes.categorical_count = listed;
+  problem.attributes.categorical_attributes = std::move(categorical);
+}
+
+void set_categorical_list(MergeProblem& problem, std::vector<int> categorical) {
+  std::sort(categorical.begin(), categorical.end());
+  categorical.erase(std::unique(categorical.begin(), categorical.end()), categorical.end());
+  problem.attributes.categorical_count = static_cast<int>(categorical.size());
   problem.attributes.categorical_attributes = std::move(categorical);
 }
 

@@ -13,13 +13,37 @@ namespace pairmerge {
 struct MergeProblem;
 
 // The long options the program accepts before its positional arguments: the shared ones,
-// --threads and --classes.
+// --threads, --classes, and those of the input's form (--format, --weight, --missing).
 inline const std::vector<mining::OptionSpec> kOptions = [] {
   std::vector<mining::OptionSpec> options = mining::kCommonOptions;
   options.push_back({"threads", true});
   options.push_back({"classes", true});
+  options.push_back({"format", true});
+  options.push_back({"weight", true});
+  options.push_back({"missing", true});
   return options;
 }();
+
+// The form of the input file.
+enum class TableFormat {
+  table,  // the weighted table: row count, attribute count, rows of values and a weight
+  csv,    // a header line of column names, then rows, fields separated by commas
+  tsv,    // the same with tabs
+};
+
+// How the input file is to be read: --format, --weight and --missing.
+struct TableInput {
+  TableFormat format = TableFormat::table;
+  std::string weight_column;  // --weight: empty, every row weighs 1
+  bool drop_missing = false;  // --missing=drop
+  bool has_header() const { return format != TableFormat::table; }
+  char separator() const { return format == TableFormat::tsv ? '\t' : ','; }
+};
+
+// Reads --format (table, csv or tsv), --weight and --missing (error or drop). Sets error,
+// naming the option, for a value it does not know, for --weight or --missing without a
+// table with a header, and for --names beside one (its header names the columns).
+TableInput table_input(const mining::CommandOptions& options, std::string& error);
 
 struct Arguments {
   std::string input_file;
@@ -29,6 +53,11 @@ struct Arguments {
   std::vector<int> right_attributes;
   // m: the first m attributes of the table are categorical (see set_categorical_attributes).
   int categorical_count = 0;
+  // A table with a header: the right attributes and the m categorical columns as given, each
+  // a column name or an attribute number, resolved once the header is read (right_attributes
+  // stays empty until then).
+  std::vector<std::string> right_attribute_texts;
+  std::vector<std::string> categorical_texts;
 };
 
 // Writes the nine usage lines.
@@ -52,13 +81,19 @@ struct ParsedArguments {
 
 // Converts argv leniently (atoi/atof). Too few arguments, also when the line ends before
 // position 6+n, ask for the usage text; negative counts and a result capacity below 1
-// are errors.
-ParsedArguments parse_arguments(int argc, const char* const* argv);
+// are errors. For a table with a header (header true) the right attributes are kept as
+// texts, and the m arguments after m are read as the categorical columns: fewer than m of
+// them is an error.
+ParsedArguments parse_arguments(int argc, const char* const* argv, bool header = false);
 
 // Once the table is read: gives the problem the categorical list 0 .. m-1, listing only the
 // attributes the table has, so a count far above the attribute count costs no memory (the
 // entries beyond the table would never be consulted).
 void set_categorical_attributes(MergeProblem& problem, int m);
+
+// Once a table with a header is read: the categorical list is the given attributes
+// (ascending, each once).
+void set_categorical_list(MergeProblem& problem, std::vector<int> categorical);
 
 // Once the table is read: every right attribute must be a column of the table.
 // Throws InputError naming the argument otherwise.

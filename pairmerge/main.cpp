@@ -14,6 +14,7 @@
 #include "engine/tsv_report.h"
 #include "pairmerge/arguments.h"
 #include "pairmerge/cluster_evaluation.h"
+#include "pairmerge/header_table_input.h"
 #include "pairmerge/html_report.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
@@ -54,8 +55,14 @@ int main(int argc, char** argv) {
     });
   };
 
+  std::string input_error;
+  const pairmerge::TableInput input = pairmerge::table_input(options, input_error);
+  if (!input_error.empty()) {
+    std::cerr << input_error << "\n";
+    return end(1);
+  }
   const pairmerge::ParsedArguments parsed = pairmerge::parse_arguments(
-      static_cast<int>(options.positional.size()), options.positional.data());
+      static_cast<int>(options.positional.size()), options.positional.data(), input.has_header());
   if (parsed.show_usage) {
     pairmerge::write_usage(std::cerr);
     return end(1);
@@ -88,12 +95,16 @@ int main(int argc, char** argv) {
         context->sink.console = &console;
         context->problem.class_file = run.classes_file;
         if (run.progress) context->sink.meter = &meter;
-        pairmerge::read_table(context->problem, threads);
+        if (input.has_header()) {
+          names = pairmerge::read_header_table(context->problem, a, input, threads, std::cerr);
+        } else {
+          pairmerge::read_table(context->problem, threads);
+          pairmerge::set_categorical_attributes(context->problem, a.categorical_count);
+        }
         const mining::Table& table = context->problem.table;
         html.facts.rows = table.row_count;
         html.facts.attributes = table.attribute_count;
         html.facts.total_weight = static_cast<double>(table.total_weight);
-        pairmerge::set_categorical_attributes(context->problem, a.categorical_count);
         pairmerge::check_right_attributes(context->problem);
         pairmerge::run_search(*context, threads, html.wanted() ? &clusters : nullptr);
         searched = true;

@@ -6,8 +6,10 @@
 #include <ostream>
 #include <string>
 
+#include "engine/memory_available.h"
 #include "engine/ordered_pipeline.h"
 #include "engine/progress_meter.h"
+#include "pairmerge/memory_need.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/report_writer.h"
 
@@ -110,6 +112,8 @@ void print_counted(std::ostream& out, const char* label, const std::vector<int>&
 // and lines, and the rewrite of the reports while the best result beats the threshold.
 void commit_pair(const MergeProblem& problem, MergeSink& sink, ReportWriter& reports,
                  const PairOutcome& outcome) {
+  // The failures of rewrites the writer thread has finished meanwhile, in their order.
+  reports.pass_on_failures();
   commit_cells(sink, outcome, problem.table, problem.domains);
   if (sink.meter != nullptr) sink.meter->add(1);
   std::ostream& out = *sink.console;
@@ -131,6 +135,23 @@ void commit_pair(const MergeProblem& problem, MergeSink& sink, ReportWriter& rep
   }
 }
 
+// The workers the search starts: no more than there are pairs (a worker that can get none
+// would only hold a stack), and as many of those as the memory left holds, saying so in one
+// line on errors when that is fewer.
+int workers_to_start(const MergeProblem& problem, int wanted, std::ostream& errors) {
+  const double pairs = pair_count(problem);
+  if (pairs < static_cast<double>(wanted)) wanted = std::max(static_cast<int>(pairs), 1);
+  if (wanted <= 1) return 1;
+  const int fit = workers_that_fit(problem, wanted, mining::memory_available());
+  if (fit < wanted) {
+    const std::string count = std::to_string(fit);
+    errors << ("memory left for " + count + " of " + std::to_string(wanted) +
+               " worker threads; going on with " + count + "\n");
+    errors.flush();
+  }
+  return fit;
+}
+
 // A pair handed to a worker: its sets as counted lists.
 struct PairTask {
   std::vector<int> x;
@@ -138,6 +159,13 @@ struct PairTask {
 };
 
 }  // namespace
+
+double pair_count(const MergeProblem& problem) {
+  // Every non-empty X set meets every non-empty Y set once.
+  const mining::AttributePartition& at = problem.attributes;
+  const int left = at.left_count - problem.start_left_index;
+  return (std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0);
+}
 
 std::size_t pairs_in_flight(int workers, int rows) {
   const std::size_t outcome_bytes =
@@ -150,19 +178,19 @@ std::size_t pairs_in_flight(int workers, int rows) {
 
 void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
   const MergeProblem& problem = context.problem;
-  const int worker_count = std::max(threads, 1);
-  // Worker 0 is the context's own; the others are sized like it.
+  const int worker_count = workers_to_start(problem, std::max(threads, 1), *context.sink.errors);
+  // Worker 0 is the context's own; the others are sized like it by their own thread when
+  // they get their first pair, so a worker that never gets one holds nothing.
   std::vector<MergeWorker> extra(static_cast<std::size_t>(worker_count - 1));
-  for (MergeWorker& w : extra) w.allocate(problem);
   const auto worker_of = [&](int index) -> MergeWorker& {
-    return index == 0 ? context.worker : extra[static_cast<std::size_t>(index - 1)];
+    if (index == 0) return context.worker;
+    MergeWorker& worker = extra[static_cast<std::size_t>(index - 1)];
+    worker.allocate_on_first_use(problem);
+    return worker;
   };
 
   if (context.sink.meter != nullptr) {
-    // Every non-empty X set meets every non-empty Y set once.
-    const mining::AttributePartition& at = problem.attributes;
-    const int left = at.left_count - problem.start_left_index;
-    context.sink.meter->set_total((std::exp2(left) - 1.0) * (std::exp2(at.right_count) - 1.0));
+    context.sink.meter->set_total(pair_count(problem));
   }
   // With several workers the rewrites go to a writer thread, in order, from copies.
   ReportWriter reports(problem, context.sink.reporter(), worker_count > 1);
@@ -178,7 +206,8 @@ void search_pairs(MergeContext& context, PairStrategy strategy, int threads) {
       },
       [&](const PairTask&, const PairOutcome& outcome) {
         commit_pair(problem, context.sink, reports, outcome);
-      });
+      },
+      *context.sink.errors);
   reports.finish();
 }
 

@@ -10,6 +10,7 @@
 namespace pairmerge {
 
 struct MergeContext;
+struct MergeProblem;
 
 // Evaluated pairs between two progress reports.
 inline constexpr int kProgressStep = 1000;
@@ -31,6 +32,11 @@ inline constexpr std::size_t kOutcomeBytesPerRow = 48;
 // The pairs in flight for the given number of workers on a table of the given rows.
 std::size_t pairs_in_flight(int workers, int rows);
 
+// The pairs the search of the problem evaluates: every non-empty X set of the left attributes
+// from start_left_index on with every non-empty Y set, (2^left - 1)(2^right - 1), as a double
+// (the count soon exceeds every integer type).
+double pair_count(const MergeProblem& problem);
+
 // Evaluates every pair of the context's problem, each reached along one path: an X set grows
 // only while the Y set holds one attribute, then the Y set grows. threads workers evaluate
 // pairs side by side (1: one after the other on the calling thread, with the context's
@@ -38,7 +44,10 @@ std::size_t pairs_in_flight(int workers, int rows);
 // depend on threads. Per pair: its console text and offers; every 1000th pair prints the
 // pair and the count; while the best result lies above report_threshold, the reports are
 // rewritten under the search prefix, the threshold rises by 0.001 and the pair is printed
-// as valid.
+// as valid. Of the threads asked for, no more start than there are pairs, nor than the
+// memory left holds (workers_that_fit), nor than the system lets start; fewer than asked
+// for for either of the last two reasons is said in one line on the sink's error stream,
+// and a system that starts none ends the search with InputError.
 void search_pairs(MergeContext& context, PairStrategy strategy = {}, int threads = 1);
 
 // Writes the label, a tab, each of the first count numbers followed by a blank, and a line

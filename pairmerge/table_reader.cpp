@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -28,6 +29,17 @@ std::string where(const std::string& file, long long line) {
   return file + ": line " + std::to_string(line) + ": ";
 }
 
+// For a first line that is no count in a file whose name says it holds a table with a
+// header: the option that reads it.
+std::string format_hint(const std::string& file, int line_number) {
+  if (line_number != 1 || file.size() < 4) return "";
+  std::string ending = file.substr(file.size() - 4);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending != ".csv" && ending != ".tsv") return "";
+  return " (a table with a header line of column names reads with --format=" +
+         ending.substr(1) + ")";
+}
+
 int read_count(std::istream& in, const std::string& file, int line_number, const char* what) {
   std::string line;
   if (!mining::read_line(in, line)) {
@@ -36,7 +48,8 @@ int read_count(std::istream& in, const std::string& file, int line_number, const
   const std::optional<long long> value = mining::scan_leading_integer(line);
   if (!value) {
     throw mining::InputError(where(file, line_number) + "the " + what + " is not a number: \"" +
-                             mining::printable_excerpt(line) + "\"");
+                             mining::printable_excerpt(line) + "\"" +
+                             format_hint(file, line_number));
   }
   if (*value < 0) {
     throw mining::InputError(where(file, line_number) + "the " + what + " is negative: " +

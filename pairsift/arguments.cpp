@@ -6,6 +6,7 @@
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
+#include "pairsift/attribute_ids.h"
 
 namespace pairsift {
 
@@ -39,7 +40,9 @@ void write_help(std::ostream& out) {
          "\n"
          "Arguments (a text that is not a number reads as 0):\n"
          "  input_file         transactions: per line the attribute numbers present,\n"
-         "                     separated by blanks\n"
+         "                     separated by blanks; or, with --format=baskets, per line\n"
+         "                     the names of the items present; or, with --format=onehot,\n"
+         "                     a table of 0/1 cells under a header of item names\n"
          "  output_file        the main report; the merge report's name derives from it\n"
          "  p1 p2 p3 p4        pruning switches, 0 off, any other integer on (p1 changes\n"
          "                     nothing; p2: a grown pair must carry more than the pairwise\n"
@@ -50,7 +53,8 @@ void write_help(std::ostream& out) {
          "  number_of_result   how many results to keep, 1 or more\n"
          "  n                  how many leading attribute numbers form the left side, 0 to\n"
          "                     the attribute count (the usage text calls it\n"
-         "                     number_of_right_attributes)\n"
+         "                     number_of_right_attributes); with --left, the number of\n"
+         "                     left items it names\n"
          "  m                  accepted; no output depends on it\n"
          "\n"
          "Files written:\n"
@@ -64,13 +68,40 @@ void write_help(std::ostream& out) {
          "\n"
          "Options (before the arguments; \"--\" ends them):\n";
   mining::write_common_options_help(out);
-  out << "\n"
+  out << "  --format=FORM     how input_file is written: transactions (numbers, the\n"
+         "                    default); baskets: per line the names of the items present,\n"
+         "                    separated by commas, blanks around a name trimmed, quoted as\n"
+         "                    in RFC 4180, a name given twice counted once, an empty line\n"
+         "                    a row without items; onehot: a header line of item names,\n"
+         "                    then per row a cell for each, 0 or 1 (or false or true).\n"
+         "                    Items are numbered in byte order of their names (--left\n"
+         "                    first), and the names name the attributes (so no --names)\n"
+         "  --separator=C     baskets, onehot: the character between items or cells instead\n"
+         "                    of the comma (\\t or tab for a tab)\n"
+         "  --left=FILE       baskets, onehot: the left items, one name per line; they are\n"
+         "                    numbered 0 to n-1 in the file's order, the other items after\n"
+         "                    them, and n must be their number\n"
+         "  --write-numbered=FILE\n"
+         "                    baskets, onehot: also write the transactions as numbers to\n"
+         "                    FILE and their names to FILE.names, to run again as\n"
+         "                    pairsift --names=FILE.names FILE ...\n"
+         "\n"
          "Example, in the source folder (Iris as transactions: items 0-2 the class, 3-14\n"
          "the binned measurements):\n"
          "  pairsift --quiet --tsv=iris.tsv examples/iris_transactions.txt iris_sift_out.txt\n"
          "           0 1 1 0 1 1 20 3 0\n"
          "writes iris_sift_out.txt, iris_sift_out.txtmerge.txt, iris.tsv, recall.txt, mi.txt\n"
-         "and opp_recall.txt.\n";
+         "and opp_recall.txt.\n"
+         "\n"
+         "The same flowers as baskets of named items (\"class=setosa,sepal_length=low,...\"),\n"
+         "the three class items on the left side as examples/iris_left.txt lists them, and\n"
+         "a numbered copy of the data with its names:\n"
+         "  pairsift --format=baskets --quiet --left=examples/iris_left.txt --tsv=iris.tsv\n"
+         "           --write-numbered=iris_numbered.txt examples/iris.basket\n"
+         "           iris_sift_out.txt 0 1 1 0 1 1 20 3 0\n"
+         "and as a one-hot table, which gives the same reports:\n"
+         "  pairsift --format=onehot --quiet --left=examples/iris_left.txt --tsv=iris.tsv\n"
+         "           examples/iris_onehot.csv iris_sift_out.txt 0 1 1 0 1 1 20 3 0\n";
 }
 
 ParsedArguments parse_arguments(int argc, const char* const* argv) {
@@ -100,15 +131,17 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
 }
 
 void apply_categorical_count(SiftContext& s, int m) {
-  const int listed = std::min(m, s.table.attribute_count);
+  index_attributes(s);
+  const std::vector<int>& numbers = s.ids.numbers;
+  const auto listed = std::lower_bound(numbers.begin(), numbers.end(), m) - numbers.begin();
   mining::AttributePartition& p = s.attributes;
   p.categorical_attributes.clear();
-  for (int i = 0; i < listed; ++i) p.categorical_attributes.push_back(i);
+  for (int id = 0; id < listed; ++id) p.categorical_attributes.push_back(id);
   p.categorical_count = static_cast<int>(p.categorical_attributes.size());
 }
 
 void check_left_count(const SiftContext& s) {
-  const int n = s.attributes.left_count;
+  const int n = s.ids.left_count;
   const int attributes = s.table.attribute_count;
   if (n > attributes) {
     throw mining::InputError(

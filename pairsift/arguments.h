@@ -11,11 +11,15 @@
 
 namespace pairsift {
 
-// The long options the program accepts before its positional arguments: the shared ones
-// and --threads.
+// The long options the program accepts before its positional arguments: the shared ones,
+// --threads, and those of the input (--format, --separator, --left, --write-numbered).
 inline const std::vector<mining::OptionSpec> kOptions = [] {
   std::vector<mining::OptionSpec> options = mining::kCommonOptions;
   options.push_back({"threads", true});
+  options.push_back({"format", true});
+  options.push_back({"separator", true});
+  options.push_back({"left", true});
+  options.push_back({"write-numbered", true});
   return options;
 }();
 
@@ -43,8 +47,9 @@ struct ParsedArguments {
 // eleventh are ignored.
 ParsedArguments parse_arguments(int argc, const char* const* argv);
 
-// Once the transactions are read: the categorical attributes become 0 .. m-1, listed only
-// as far as attributes exist (no step looks further), so a huge m costs no memory.
+// Once the transactions are read: the categorical attributes become 0 .. m-1, listed by id
+// as far as attributes are present in some row (no step looks further), so a huge m costs
+// no memory. Indexes the attributes when that is not done yet.
 void apply_categorical_count(SiftContext& s, int m);
 
 // Once the transactions are read: the left count must not exceed attribute_count.

@@ -2,7 +2,6 @@
 #include "pairsift/html_report.h"
 
 #include <algorithm>
-#include <numeric>
 #include <utility>
 #include <vector>
 
@@ -14,17 +13,38 @@ namespace pairsift {
 
 namespace {
 
-// The at most kMostHeatCells indices of 0..count-1 whose score is highest (ties by the
-// lower index), ascending.
-std::vector<int> highest(const std::vector<double>& score) {
-  std::vector<int> order(score.size());
-  std::iota(order.begin(), order.end(), 0);
-  const std::size_t kept = std::min<std::size_t>(order.size(), mining::kMostHeatCells);
-  std::stable_sort(order.begin(), order.end(),
-                   [&score](int a, int b) { return score[a] > score[b]; });
-  order.resize(kept);
-  std::sort(order.begin(), order.end());
-  return order;
+// A position of one side (left: the attribute number; right: the number minus n) and its
+// score.
+struct Scored {
+  long long position = 0;
+  double score = 0.0;
+};
+
+// The at most kMostHeatCells positions of 0..count-1 whose score is highest (ties by the
+// lower position), ascending. present lists some positions, ascending, with their scores;
+// every other position scores 0.0, so of those only the lowest few can be among the kept.
+std::vector<long long> strongest(long long count, const std::vector<Scored>& present) {
+  std::vector<Scored> candidates = present;
+  std::size_t k = 0;
+  int others = 0;
+  for (long long position = 0; position < count && others < mining::kMostHeatCells;
+       ++position) {
+    if (k < present.size() && present[k].position == position) {
+      ++k;
+      continue;
+    }
+    candidates.push_back({position, 0.0});
+    ++others;
+  }
+  std::sort(candidates.begin(), candidates.end(), [](const Scored& a, const Scored& b) {
+    return a.score > b.score || (a.score == b.score && a.position < b.position);
+  });
+  std::vector<long long> kept;
+  for (std::size_t c = 0; c < candidates.size() && c < mining::kMostHeatCells; ++c) {
+    kept.push_back(candidates[c].position);
+  }
+  std::sort(kept.begin(), kept.end());
+  return kept;
 }
 
 std::string side_names(const std::vector<int>& attrs, const mining::AttributeNames& names) {
@@ -36,6 +56,9 @@ std::string side_names(const std::vector<int>& attrs, const mining::AttributeNam
   return text;
 }
 
+// A score below every pairwise value.
+constexpr double kNoScore = -1e300;
+
 }  // namespace
 
 std::string pairwise_chart(const SiftContext* context, const mining::AttributeNames& names) {
@@ -46,58 +69,75 @@ std::string pairwise_chart(const SiftContext* context, const mining::AttributeNa
   map.column_axis = "right (Y) attributes";
   map.value_name = "pairwise information (bits)";
   map.empty_text = "no pairwise information";
-  const bool have =
-      context != nullptr && context->attributes.left_count > 0 &&
-      context->attributes.right_count > 0 &&
-      static_cast<int>(context->sift.pairwise_mi.size()) >= context->attributes.left_count;
+  const bool have = context != nullptr && context->ids.indexed &&
+                    context->ids.left_count > 0 && context->ids.right_count() > 0 &&
+                    static_cast<int>(context->sift.pairwise_mi.size()) ==
+                        context->attributes.left_count;
   if (!have) {
     map.caption =
         "The pairwise information of every left with every right attribute; this "
         "run has none.";
     return mining::heat_map_chart(map);
   }
+  // Each attribute of a side scores its highest pairwise value; a pair with an attribute
+  // present in no row holds 0.0.
+  const AttributeIds& ids = context->ids;
   const mining::AttributePartition& p = context->attributes;
   const std::vector<std::vector<double>>& mi = context->sift.pairwise_mi;
-  const auto value = [&](int i, int j) {
-    const std::vector<double>& row = mi[p.left_attributes[i]];
-    return static_cast<std::size_t>(j) < row.size() ? row[j] : 0.0;
-  };
-  std::vector<double> row_score(p.left_count, -1e300), column_score(p.right_count, -1e300);
+  const long long left_numbers = ids.left_count;
+  const long long right_numbers = ids.right_count();
+  std::vector<Scored> left(p.left_count);
+  std::vector<Scored> right(p.right_count);
+  for (int j = 0; j < p.right_count; ++j) {
+    right[j] = {ids.numbers[p.right_attributes[j]] - left_numbers,
+                p.left_count < left_numbers ? 0.0 : kNoScore};
+  }
   for (int i = 0; i < p.left_count; ++i) {
+    const int x = p.left_attributes[i];
+    left[i] = {ids.numbers[x], p.right_count < right_numbers ? 0.0 : kNoScore};
     for (int j = 0; j < p.right_count; ++j) {
-      row_score[i] = std::max(row_score[i], value(i, j));
-      column_score[j] = std::max(column_score[j], value(i, j));
+      left[i].score = std::max(left[i].score, mi[x][j]);
+      right[j].score = std::max(right[j].score, mi[x][j]);
     }
   }
-  const std::vector<int> rows = highest(row_score);
-  const std::vector<int> columns = highest(column_score);
+  const std::vector<long long> rows = strongest(left_numbers, left);
+  const std::vector<long long> columns = strongest(right_numbers, right);
+  const auto value = [&](int x_number, int y_number) {
+    const int x = ids.id_of(x_number);
+    const int y = ids.id_of(y_number);
+    return x >= 0 && y >= 0 ? mi[x][y - p.left_count] : 0.0;
+  };
   // The attributes of the best results.
-  std::vector<char> best(static_cast<std::size_t>(context->table.attribute_count), 0);
+  std::vector<int> best;
   const mining::ResultList& list = context->result_list;
   for (int k = 0; k < std::min(list.result_count, mining::kTopRows); ++k) {
     const mining::ResultRecord& r = list.results[k];
-    for (int a = 0; a < r.x_size; ++a) best[r.x_attrs[a]] = 1;
-    for (int a = 0; a < r.y_size; ++a) best[r.y_attrs[a]] = 1;
+    best.insert(best.end(), r.x_attrs.begin(), r.x_attrs.begin() + r.x_size);
+    best.insert(best.end(), r.y_attrs.begin(), r.y_attrs.begin() + r.y_size);
   }
-  for (int i : rows) {
-    const int a = p.left_attributes[i];
+  std::sort(best.begin(), best.end());
+  const auto is_best = [&best](int a) { return std::binary_search(best.begin(), best.end(), a); };
+  for (long long row : rows) {
+    const int a = static_cast<int>(row);
     map.row_labels.push_back(names.name(a));
-    map.marked_rows.push_back(best[a] != 0);
-    for (int j : columns) map.values.push_back(value(i, j));
+    map.marked_rows.push_back(is_best(a));
+    for (long long column : columns) {
+      map.values.push_back(value(a, static_cast<int>(left_numbers + column)));
+    }
   }
-  for (int j : columns) {
-    const int a = p.right_attributes[j];
+  for (long long column : columns) {
+    const int a = static_cast<int>(left_numbers + column);
     map.column_labels.push_back(names.name(a));
-    map.marked_columns.push_back(best[a] != 0);
+    map.marked_columns.push_back(is_best(a));
   }
   map.caption =
       "The pairwise information of each left attribute (rows) with each right "
       "attribute (columns)";
-  if (static_cast<int>(rows.size()) < p.left_count ||
-      static_cast<int>(columns.size()) < p.right_count) {
+  if (static_cast<long long>(rows.size()) < left_numbers ||
+      static_cast<long long>(columns.size()) < right_numbers) {
     map.caption += ", for the " + std::to_string(rows.size()) + " left and " +
                    std::to_string(columns.size()) + " right attributes (of " +
-                   std::to_string(p.left_count) + " and " + std::to_string(p.right_count) +
+                   std::to_string(left_numbers) + " and " + std::to_string(right_numbers) +
                    ") with the highest values";
   }
   map.caption += "; attributes of the " + std::to_string(mining::kTopRows) +

@@ -1,6 +1,9 @@
 // Entry point of pairsift: reads the command line, runs the search, prints the time taken.
+#include <cstdint>
 #include <iostream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
@@ -15,8 +18,12 @@
 #include "engine/run_clock.h"
 #include "engine/tsv_report.h"
 #include "pairsift/arguments.h"
+#include "pairsift/attribute_ids.h"
 #include "pairsift/html_report.h"
+#include "pairsift/input_options.h"
 #include "pairsift/memory_need.h"
+#include "pairsift/named_input.h"
+#include "pairsift/numbered_copy.h"
 #include "pairsift/run.h"
 #include "pairsift/transaction_reader.h"
 
@@ -30,11 +37,15 @@ int main(int argc, char** argv) {
   const mining::CommandOptions& options = opening.options;
   const mining::RunOptions& run = opening.run;
   const int threads = opening.threads;
+  std::string input_error;
+  const pairsift::InputOptions input = pairsift::input_options(options, input_error);
   // Outputs that are one file, or an output that is an input, are refused before anything is
   // written; one that involves the page refuses at once, so no page replaces the other file.
-  const mining::Collision collision = mining::find_collision(mining::common_run_files(
+  mining::RunFiles files = mining::common_run_files(
       options.positional.size() > 1 ? options.positional[1] : "",
-      options.positional.size() > 2 ? options.positional[2] : "", run));
+      options.positional.size() > 2 ? options.positional[2] : "", run);
+  pairsift::add_input_files(input, files);
+  const mining::Collision collision = mining::find_collision(files);
   if (collision.involves("--html")) {
     std::cerr << collision.line << "\n";
     return 1;
@@ -50,6 +61,10 @@ int main(int argc, char** argv) {
     });
   };
 
+  if (!input_error.empty()) {
+    std::cerr << input_error << "\n";
+    return end(1);
+  }
   const pairsift::ParsedArguments parsed = pairsift::parse_arguments(
       static_cast<int>(options.positional.size()), options.positional.data());
   if (parsed.show_usage) {
@@ -64,6 +79,13 @@ int main(int argc, char** argv) {
   std::string place_error = mining::check_output_places(parsed.settings.output_file);
   if (place_error.empty() && !run.tsv_file.empty()) {
     place_error = mining::check_option_report_place("--tsv", run.tsv_file);
+  }
+  if (place_error.empty() && !input.numbered_file.empty()) {
+    place_error = mining::check_option_report_place("--write-numbered", input.numbered_file);
+    if (place_error.empty()) {
+      place_error = mining::check_option_report_place(
+          "--write-numbered", pairsift::numbered_names_file(input.numbered_file));
+    }
   }
   if (place_error.empty()) place_error = collision.line;
   if (!place_error.empty()) {
@@ -80,14 +102,32 @@ int main(int argc, char** argv) {
         search.emplace(parsed.settings);
         search->console = &console;
         if (run.progress) search->meter = &meter;
-        pairsift::read_transactions(*search);
+        std::vector<std::string> item_names;
+        if (input.named()) {
+          item_names = pairsift::read_named_items(*search, input);
+          names = mining::AttributeNames(item_names);
+        } else {
+          pairsift::read_transactions(*search);
+        }
         html.facts.rows = search->table.row_count;
         html.facts.attributes = search->table.attribute_count;
         html.facts.total_weight = static_cast<double>(search->table.row_count);
         pairsift::check_left_count(*search);
-        pairsift::check_memory_need(*search, mining::memory_available());
+        pairsift::index_attributes(*search);
+        const std::int64_t available = mining::memory_available();
+        pairsift::check_memory_need(*search, available);
+        const int workers = pairsift::threads_to_start(*search, threads, available);
+        html.facts.threads = workers;
+        search->result_list.record_budget =
+            pairsift::result_record_budget(*search, available, workers);
+        if (!input.numbered_file.empty()) {
+          for (const std::string& failed : pairsift::write_numbered_copy(
+                   input.numbered_file, search->table, search->ids.numbers, item_names)) {
+            search->reporter().report_write_failure(failed);
+          }
+        }
         pairsift::apply_categorical_count(*search, parsed.categorical_count);
-        pairsift::run_search(*search, threads);
+        pairsift::run_search(*search, workers);
         searched = true;
         meter.finish();
         if (!run.tsv_file.empty() &&

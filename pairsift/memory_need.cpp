@@ -2,106 +2,184 @@
 #include "pairsift/memory_need.h"
 
 #include <algorithm>
+#include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "engine/input_error.h"
 #include "engine/memory_available.h"
+#include "engine/thread_start.h"
+#include "pairsift/parallel_extension.h"
 #include "pairsift/sift_context.h"
 
 namespace pairsift {
 
 namespace {
 
-// Value domains of one attribute: two value groups, the distinct and normalised values, the
-// gap order and the empty bitset entry, with their allocation overheads.
+// Value domains of one present attribute: two value groups, the distinct values, the empty
+// bitset entry and its number, with their allocation overheads.
 constexpr std::int64_t kBytesPerAttribute = 360;
-// One result record without its lists, and one list entry (attribute, two bounds).
-constexpr std::int64_t kBytesPerRecord = 400;
-constexpr std::int64_t kBytesPerRecordEntry = 24;
 // One row of the table without its numbers, and one number.
 constexpr std::int64_t kBytesPerRow = 48;
 constexpr std::int64_t kBytesPerListed = 8;
+// A reader of named items holds its rows coded, four bytes for a row and for each number in
+// a list whose room doubles as it grows (and for a moment is held twice), until they become
+// the table's rows: at its end it holds both.
+constexpr std::int64_t kBytesPerCodeRead = 12;
+constexpr std::int64_t kBytesPerRowRead = kBytesPerRow + kBytesPerCodeRead;
+constexpr std::int64_t kBytesPerListedRead = kBytesPerListed + kBytesPerCodeRead;
+// One row of the pairwise table besides its values.
+constexpr std::int64_t kBytesPerPairwiseRow = 48;
+// The search state of one worker: per row, the reach and group of the row in each side's
+// partitions and the row lists of a few levels of the search and of the partitions; per
+// present attribute, the room of the set pair and of a level's candidates.
+constexpr std::int64_t kWorkerBytesPerRow = 48;
+constexpr std::int64_t kWorkerBytesPerAttribute = 8;
 
-// One part of the estimate: the bytes of one structure.
+// The parts of the estimate: the bytes of each structure.
 struct MemoryParts {
   std::int64_t table = 0;
-  std::int64_t domains = 0;
+  std::int64_t attributes = 0;
   std::int64_t pairwise = 0;
-  std::int64_t results = 0;
-  std::int64_t longest = 0;  // attributes of the longest row
+  std::int64_t search = 0;   // the calling thread's search state and the first records
+  std::int64_t records = 0;  // the result records counted in search
+  std::int64_t workers = 0;  // worker threads beyond the calling thread
 };
 
 using mining::saturating_plus;
 using mining::saturating_times;
 
-MemoryParts memory_parts(const SiftContext& s) {
-  const std::int64_t attributes = s.table.attribute_count;
-  const std::int64_t left = std::clamp<std::int64_t>(s.attributes.left_count, 0, attributes);
-  const std::int64_t right = attributes - left;
+MemoryParts memory_parts(const SiftContext& s, int threads) {
+  if (!s.ids.indexed) throw std::logic_error("pairsift: memory estimate before indexing");
+  const std::int64_t present = s.ids.id_count();
+  const std::int64_t left = s.ids.left_ids;
+  const std::int64_t right = present - left;
   std::int64_t listed = 0;
-  MemoryParts parts;
+  std::int64_t longest = 0;
   for (const std::vector<double>& row : s.table.rows) {
     listed += static_cast<std::int64_t>(row[0]);
-    parts.longest = std::max(parts.longest, static_cast<std::int64_t>(row[0]));
+    longest = std::max(longest, static_cast<std::int64_t>(row[0]));
   }
+  MemoryParts parts;
   parts.table = saturating_plus(saturating_times(s.table.row_count, kBytesPerRow),
                                 saturating_times(listed, kBytesPerListed));
   // The present row lists, about one number per listed attribute (a bitset is never larger).
-  parts.domains = saturating_plus(saturating_times(attributes, kBytesPerAttribute),
-                                  saturating_times(listed, 4));
-  parts.pairwise = saturating_times(saturating_times(left, right), 8);
-  parts.results = saturating_times(
-      s.result_list.number_of_result,
-      saturating_plus(kBytesPerRecord, saturating_times(kBytesPerRecordEntry * 2, parts.longest)));
+  parts.attributes = saturating_plus(saturating_times(present, kBytesPerAttribute),
+                                     saturating_times(listed, 4));
+  // The values, and the joint counts of one left attribute with every right one.
+  parts.pairwise = saturating_plus(
+      saturating_times(left, saturating_plus(saturating_times(right, 8), kBytesPerPairwiseRow)),
+      saturating_times(right, 4));
+  const std::int64_t worker_state =
+      saturating_plus(saturating_times(s.table.row_count, kWorkerBytesPerRow),
+                      saturating_times(present, kWorkerBytesPerAttribute));
+  // The result list grows as results arrive: only the records made at the start count here.
+  const std::int64_t first_records =
+      std::min<std::int64_t>(s.result_list.number_of_result, mining::ResultList::kInitialRecords);
+  parts.records = saturating_times(
+      first_records + 1,  // and the candidate
+      mining::ResultList::record_bytes(static_cast<int>(std::min(left, longest)),
+                                       static_cast<int>(std::min(right, longest))));
+  parts.search = saturating_plus(worker_state, parts.records);
+  if (threads > 1) {
+    // Each worker thread: what the system reserves for a thread (its stack above all) and
+    // its search state; the calling thread holds a second state (the walk over the starting
+    // pairs beside the commit); the traces waiting for the commit stay within their budget
+    // plus one cut trace per worker.
+    const std::int64_t per_thread =
+        saturating_plus(mining::thread_reserve_bytes(), worker_state);
+    const std::int64_t traced = saturating_plus(
+        static_cast<std::int64_t>(s.sift.trace_backlog),
+        saturating_times(threads, static_cast<std::int64_t>(s.sift.trace_cut)));
+    parts.workers = saturating_plus(
+        saturating_plus(saturating_times(threads, per_thread), worker_state),
+        saturating_times(traced, static_cast<std::int64_t>(kTracedPairBytes)));
+  }
   return parts;
+}
+
+std::int64_t total(const MemoryParts& parts) {
+  return saturating_plus(
+      saturating_plus(saturating_plus(parts.table, parts.attributes), parts.pairwise),
+      saturating_plus(parts.search, parts.workers));
 }
 
 }  // namespace
 
-std::int64_t estimated_memory(const SiftContext& s) {
-  const MemoryParts parts = memory_parts(s);
-  return saturating_plus(saturating_plus(parts.table, parts.domains),
-                         saturating_plus(parts.pairwise, parts.results));
+std::int64_t estimated_memory(const SiftContext& s, int threads) {
+  return total(memory_parts(s, threads));
 }
 
 void check_memory_need(const SiftContext& s, std::int64_t available_bytes) {
   if (available_bytes <= 0) return;
-  const std::int64_t need = estimated_memory(s);
+  const MemoryParts parts = memory_parts(s, 1);
+  const std::int64_t need = total(parts);
   if (need <= available_bytes) return;
-  const MemoryParts parts = memory_parts(s);
   const std::int64_t largest_part =
-      std::max({parts.table, parts.domains, parts.pairwise, parts.results});
+      std::max({parts.table, parts.attributes, parts.pairwise, parts.search});
+  const int present = s.ids.id_count();
   std::ostringstream message;
-  message << s.input_file;
-  if (largest_part == parts.domains) {
-    // The line that names the largest attribute number.
-    const int largest = s.table.attribute_count - 1;
-    std::size_t line = 0;
-    for (std::size_t r = 0; r < s.table.rows.size(); ++r) {
-      const std::vector<double>& row = s.table.rows[r];
-      if (row[0] > 0 && row.back() == largest) {
-        line = r + 1;
-        break;
-      }
-    }
-    if (line > 0) message << ": line " << line;
-    message << ": the largest attribute number, " << largest << ", makes "
-            << s.table.attribute_count << " attributes";
-  } else if (largest_part == parts.pairwise) {
-    message << ": the pairwise table of " << s.attributes.left_count << " left x "
-            << s.table.attribute_count - s.attributes.left_count << " right attributes";
-  } else if (largest_part == parts.results) {
-    message << ": number_of_result = " << s.result_list.number_of_result
-            << " records of up to " << parts.longest << " attributes per side";
+  message << s.input_file << ": ";
+  if (largest_part == parts.pairwise) {
+    message << "the pairwise table of " << s.ids.left_ids << " left x "
+            << present - s.ids.left_ids << " right attributes present";
+  } else if (largest_part == parts.attributes) {
+    message << present << " attributes present in " << s.table.row_count << " rows";
+  } else if (largest_part == parts.search) {
+    message << "the search state of " << s.table.row_count << " rows and " << present
+            << " attributes present";
   } else {
-    message << ": " << s.table.row_count << " rows";
+    message << s.table.row_count << " rows";
   }
-  message << "; with n = " << s.attributes.left_count
+  message << "; with n = " << s.ids.left_count
           << " and number_of_result = " << s.result_list.number_of_result
           << " the run would need about " << mining::format_mebibytes(need)
           << " of memory, more than is available to this run";
   throw mining::InputError(message.str());
+}
+
+void check_rows_read(const std::string& file, long long rows, long long listed,
+                     std::int64_t name_bytes, std::int64_t available_bytes) {
+  if (available_bytes <= 0) return;
+  const std::int64_t need =
+      saturating_plus(saturating_plus(saturating_times(rows, kBytesPerRowRead),
+                                      saturating_times(listed, kBytesPerListedRead)),
+                      name_bytes);
+  if (need <= available_bytes) return;
+  throw mining::InputError(file + ": the " + std::to_string(rows) + " rows read so far need about " +
+                           mining::format_mebibytes(need) +
+                           " of memory, more than is available to this run");
+}
+
+int threads_to_start(const SiftContext& s, int wanted, std::int64_t available_bytes) {
+  if (wanted <= 1 || available_bytes <= 0 || estimated_memory(s, wanted) <= available_bytes) {
+    return std::max(wanted, 1);
+  }
+  // The need grows with the threads: the most that fit lie below the first that does not.
+  int low = 1;
+  int high = wanted;
+  while (high - low > 1) {
+    const int middle = low + (high - low) / 2;
+    if (estimated_memory(s, middle) <= available_bytes) {
+      low = middle;
+    } else {
+      high = middle;
+    }
+  }
+  const std::string count = std::to_string(low);
+  *s.errors << ("memory left for " + count + " of " + std::to_string(wanted) +
+                " worker threads; going on with " + count + "\n");
+  s.errors->flush();
+  return low;
+}
+
+std::int64_t result_record_budget(const SiftContext& s, std::int64_t available_bytes,
+                                  int threads) {
+  if (available_bytes <= 0) return 0;
+  const MemoryParts parts = memory_parts(s, threads);
+  const std::int64_t rest = total(parts) - parts.records;
+  return std::max(parts.records, available_bytes - rest);
 }
 
 }  // namespace pairsift

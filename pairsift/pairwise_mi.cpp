@@ -8,6 +8,7 @@
 #include <ostream>
 #include <vector>
 
+#include "pairsift/repeated_sum.h"
 #include "pairsift/row_sets.h"
 #include "pairsift/sift_context.h"
 
@@ -88,11 +89,15 @@ class JointCounter {
 
 void compute_pairwise_mi(SiftContext& s) {
   const mining::AttributePartition& p = s.attributes;
+  const AttributeIds& ids = s.ids;
   SiftState& sift = s.sift;
   std::ostream& console = *s.console;
   const int rows = s.table.row_count;
-  const double pairs = static_cast<double>(static_cast<long long>(p.left_count) * p.right_count);
+  const long long right_numbers = ids.right_count();
+  const double pairs = static_cast<double>(static_cast<long long>(ids.left_count) * right_numbers);
 
+  // Rows of the present left attributes only: a pair with an attribute present in no row
+  // holds 0.0 and adds nothing to the sum.
   sift.pairwise_mi.assign(p.left_count, {});
   sift.pairwise_max = 0.0;
   sift.starting_joint_rows.clear();
@@ -100,20 +105,20 @@ void compute_pairwise_mi(SiftContext& s) {
   std::vector<int> joint(p.right_count, 0);
   const SiftProblem problem = problem_of(s);
   const JointCounter counter(problem);
-  for (int i = 0; i < p.left_count; ++i) {
-    const int x = p.left_attributes[i];
+  int next_id = 0;  // the id of the next present left attribute
+  for (int x_number = 0; x_number < ids.left_count; ++x_number) {
+    console << "x:" << x_number << "\n";
+    if (next_id == p.left_count || ids.numbers[next_id] != x_number) continue;
+    const int x = p.left_attributes[next_id++];
     std::vector<double>& values = sift.pairwise_mi[x];
     values.assign(p.right_count, 0.0);
-    console << "x:" << x << "\n";
     if (!sift.plain_counts) counter.count(x, joint);
 
     const int count_x = present_count(problem, x);
     for (int j = 0; j < p.right_count; ++j) {
       const int y = p.right_attributes[j];
-      const int count_y = present_count(problem, y);
-      if (count_x == 0 || count_y == 0) continue;
       const int c = sift.plain_counts ? plain_joint_count(problem, x, y) : joint[j];
-      const double v = pairwise_value(c, rows, count_x, count_y);
+      const double v = pairwise_value(c, rows, count_x, present_count(problem, y));
       if (v > 0) sift.starting_joint_rows.push_back(c);
       values[j] = v;
       sum += v;
@@ -123,16 +128,41 @@ void compute_pairwise_mi(SiftContext& s) {
 
   sift.pairwise_mean = sum / pairs;
   console << "avgPairwiseMi:" << sift.pairwise_mean << "\n";
+  sift.pairwise_sd = std::sqrt(squared_deviations(ids, p, sift) / pairs);
+  console << "standard deviation: " << sift.pairwise_sd << "\n";
+}
+
+double squared_deviations(const AttributeIds& ids, const mining::AttributePartition& p,
+                          const SiftState& sift) {
+  // The pairs of left numbers by right numbers in order: runs of pairs with an absent
+  // attribute, whose values are 0.0 and whose terms are therefore all the same, between the
+  // pairs of present attributes.
+  const double mean = sift.pairwise_mean;
+  const double absent = (0.0 - mean) * (0.0 - mean);
+  const auto right_numbers = static_cast<std::uint64_t>(ids.right_count());
   double squares = 0.0;
+  std::uint64_t pending = 0;  // terms of absent pairs not yet added
+  int previous_x = -1;
   for (int i = 0; i < p.left_count; ++i) {
-    const std::vector<double>& values = sift.pairwise_mi[p.left_attributes[i]];
+    const int x = p.left_attributes[i];
+    const int x_number = ids.numbers[x];
+    pending += static_cast<std::uint64_t>(x_number - previous_x - 1) * right_numbers;
+    previous_x = x_number;
+    const std::vector<double>& values = sift.pairwise_mi[x];
+    int previous_y = ids.left_count - 1;
     for (int j = 0; j < p.right_count; ++j) {
-      const double d = values[j] - sift.pairwise_mean;
+      const int y_number = ids.numbers[p.right_attributes[j]];
+      pending += static_cast<std::uint64_t>(y_number - previous_y - 1);
+      previous_y = y_number;
+      squares = add_repeatedly(squares, absent, pending);
+      pending = 0;
+      const double d = values[j] - mean;
       squares += d * d;
     }
+    pending += static_cast<std::uint64_t>(ids.attribute_count - 1 - previous_y);
   }
-  sift.pairwise_sd = std::sqrt(squares / pairs);
-  console << "standard deviation: " << sift.pairwise_sd << "\n";
+  pending += static_cast<std::uint64_t>(ids.left_count - 1 - previous_x) * right_numbers;
+  return add_repeatedly(squares, absent, pending);
 }
 
 }  // namespace pairsift

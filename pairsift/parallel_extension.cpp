@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <deque>
 #include <exception>
+#include <iostream>
 #include <limits>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/thread_start.h"
 #include "pairsift/sift_context.h"
 #include "pairsift/row_sets.h"
 
@@ -56,7 +58,7 @@ constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
 // just past its own subtree. Its accumulated value before the step, its positions and the
 // row count of the side it did not extend follow from its place in the trace. Traces can
 // hold most of a search while the commit waits for an earlier job, so an entry is packed
-// into 24 bytes: counts and attribute numbers are non-negative ints, and a traced pair has
+// into 24 bytes: counts and attribute ids are non-negative ints, and a traced pair has
 // at least one row (a step that leaves none is not taken), so no count of 0 marks a hole.
 struct TraceEntry {
   double increment = 0.0;
@@ -71,7 +73,7 @@ struct TraceEntry {
   bool is_hole() const { return joint_rows == 0; }
   int kind() const { return x_step != 0 ? kXStep : kYStep; }
 };
-static_assert(sizeof(TraceEntry) == 24);
+static_assert(sizeof(TraceEntry) == kTracedPairBytes);
 
 // Where a job's pairs come in the commit's order, compared as sequences: the walk item
 // its starting pair made and the run of that pair's children, then, for a job split off,
@@ -206,11 +208,12 @@ class WorkerPool {
     for (SiftWorker& w : workers_) {
       w.pair.allocate(s.attributes.left_count, s.attributes.right_count);
     }
-    threads_.reserve(workers_.size());
+    // Threads the system refuses (a limit on processes or address space) are done without:
+    // the others take every job, and standard error is told so. None at all ends the run.
+    const mining::ThreadsStarted start = mining::start_threads(
+        threads_, threads, [this](int w) { run(workers_[static_cast<std::size_t>(w)]); });
     try {
-      for (std::size_t w = 0; w < workers_.size(); ++w) {
-        threads_.emplace_back([this, w] { run(workers_[w]); });
-      }
+      mining::accept_started_workers(start, threads, std::cerr);
     } catch (...) {
       stop();
       throw;
@@ -488,20 +491,21 @@ class StartingPairs {
     }
     const mining::AttributePartition& p = s_.attributes;
     SetPair& pair = worker_.pair;
-    while (i_ < p.left_count) {
-      const int x = p.left_attributes[i_];
+    // Every left attribute number has its mark; those present in no row start nothing.
+    while (number_ < s_.ids.left_count) {
       if (!entered_) {
-        entered_ = true;
-        j_ = 0;
-        item.mark = i_;
-        if (present_count(s_, x) == 0) {
-          entered_ = false;
-          ++i_;
+        item.mark = number_;
+        if (i_ < p.left_count && s_.ids.numbers[p.left_attributes[i_]] == number_) {
+          entered_ = true;
+          j_ = 0;
+          pair.x_set[0] = p.left_attributes[i_];
+          pair.x_size = 1;
+        } else {
+          ++number_;
         }
-        pair.x_set[0] = x;
-        pair.x_size = 1;
         return true;
       }
+      const int x = p.left_attributes[i_];
       const std::vector<double>& values = s_.sift.pairwise_mi[x];
       while (j_ < p.right_count) {
         const int j = j_++;
@@ -518,6 +522,7 @@ class StartingPairs {
       }
       entered_ = false;
       ++i_;
+      ++number_;
     }
     return false;
   }
@@ -583,9 +588,10 @@ class StartingPairs {
     void close() override {}
   } no_sink_;
   SubtreeSearch search_;
-  int i_ = 0;             // left position of the current starting pairs
+  int number_ = 0;        // left attribute number of the current mark
+  int i_ = 0;             // position of the next present left attribute
   int j_ = 0;             // next right position to try with it
-  bool entered_ = false;  // the mark of left position i_ is handed out
+  bool entered_ = false;  // the mark of number_ is handed out, and it is present (at i_)
   std::size_t start_ = 0;  // next entry of starting_joint_rows
   std::vector<std::shared_ptr<Job>> children_;
   std::size_t child_ = 0;
@@ -682,7 +688,7 @@ class OrderedCommit {
     node.x_rows = entry.kind() == kXStep ? side_rows : x_rows;
     node.y_rows = entry.kind() == kYStep ? side_rows : y_rows;
     node.passes_pair_tests = entry.passes_pair_tests != 0;
-    // Each side is a run of consecutive attribute numbers, and its last attribute the one
+    // Each side is a run of consecutive attribute ids, and its last attribute the one
     // added last.
     node.x_position = pair.x_set[pair.x_size - 1] - p.left_attributes[0];
     node.y_position = pair.y_set[pair.y_size - 1] - p.right_attributes[0];

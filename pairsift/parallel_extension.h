@@ -2,11 +2,16 @@
 // parallel, every valued pair committed in the order of the search on one thread.
 #pragma once
 
+#include <cstddef>
+
 #include "pairsift/set_extension.h"
 
 namespace pairsift {
 
 struct SiftContext;
+
+// Bytes a valued pair takes in a worker's trace while it waits for the commit.
+inline constexpr std::size_t kTracedPairBytes = 24;
 
 // The same search as on one thread, with the same console text, log and result list, on
 // `threads` workers (at least 2). The calling thread hands out tasks (the pairs near the

@@ -38,7 +38,7 @@ std::size_t gallop_to(std::span<const int> rows, std::size_t from, int row) {
 
 void build_row_bitsets(SiftContext& s) {
   const int rows = s.table.row_count;
-  const int attributes = s.table.attribute_count;
+  const int attributes = s.ids.id_count();
   const std::size_t words = (static_cast<std::size_t>(rows) + 63) / 64;
   auto& bits = s.sift.present_bits;
   bits.assign(attributes, {});

@@ -3,10 +3,13 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "pairsift/sift_context.h"
+#include "engine/input_error.h"
 #include "engine/reports.h"
+#include "engine/result_list.h"
 #include "engine/value_domains.h"
 #include "pairsift/merge_report.h"
 #include "pairsift/pairwise_mi.h"
@@ -39,7 +42,7 @@ void allocate_search_state(SiftContext& s) {
 
 void set_up_search(SiftContext& s) {
   s.partition_by_count();
-  mining::build_transaction_domains(s.table, s.domains);
+  mining::build_transaction_domains(s.table, s.ids.id_count(), s.domains);
   build_row_bitsets(s);
   allocate_search_state(s);
   *s.console << "calculate pairwise mi\n";
@@ -49,7 +52,15 @@ void set_up_search(SiftContext& s) {
 void run_search(SiftContext& s, int threads) {
   set_up_search(s);
   *s.console << "Start extend\n";
-  seed_pairs(s, threads);
+  try {
+    seed_pairs(s, threads);
+  } catch (const mining::ResultListFull& full) {
+    throw mining::InputError(
+        s.input_file + ": the result list outgrew the memory available to this run at " +
+        std::to_string(full.records()) + " results (number_of_result = " +
+        std::to_string(s.result_list.number_of_result) +
+        "); a smaller number_of_result keeps it within");
+  }
   write_merge_report(s);
   mining::write_reports(s.result_list, s.output_file, 0, nullptr, s.reporter());
 }

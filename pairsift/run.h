@@ -6,15 +6,17 @@ namespace pairsift {
 
 struct SiftContext;
 
-// Partitions the attributes by the left count, builds the transaction value domains (the
-// present rows of every attribute; no step reads normalised values or gaps) and the row
-// bitsets, allocates the search state
-// (result records sized by the longest row), then writes "calculate pairwise mi" and
-// computes the pairwise information.
+// Indexes the attributes present in some row (when not done yet) and partitions them by the
+// left count, builds their transaction value domains (their present rows; no step reads
+// normalised values or gaps) and row bitsets, allocates the search state (result records
+// sized by the longest row), then writes "calculate pairwise mi" and computes the pairwise
+// information.
 void set_up_search(SiftContext& s);
 
 // set_up_search, then "Start extend", the set extension on the given number of threads, the
-// merge report and the report files under the plain output name.
+// merge report and the report files under the plain output name. A result list that
+// reaches its record budget stops the run with an InputError naming number_of_result,
+// before any report is written.
 void run_search(SiftContext& s, int threads = 1);
 
 }  // namespace pairsift

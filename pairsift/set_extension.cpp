@@ -50,14 +50,14 @@ bool grows(const SiftProblem& s, const SetPair& pair, const NodeRecord& node) {
 }
 
 void CommitSink::start_left_position(int i) {
-  if (s_.meter != nullptr && i == 0) s_.meter->set_total(s_.attributes.left_count);
+  if (s_.meter != nullptr && i == 0) s_.meter->set_total(s_.ids.left_count);
   count_progress(i > 0 ? 1 : 0);
   *s_.console << "a:" << i << "\t";
 }
 
 void CommitSink::finish() {
-  if (s_.meter != nullptr && s_.attributes.left_count == 0) s_.meter->set_total(0);
-  count_progress(s_.attributes.left_count > 0 ? 1 : 0);
+  if (s_.meter != nullptr && s_.ids.left_count == 0) s_.meter->set_total(0);
+  count_progress(s_.ids.left_count > 0 ? 1 : 0);
 }
 
 void CommitSink::count_progress(int attributes_done) {
@@ -70,15 +70,19 @@ void CommitSink::count_progress(int attributes_done) {
 void CommitSink::open(const SetPair& pair, const NodeRecord& node) {
   if (++unreported_sets_ == kProgressBatch) count_progress(0);
   if (s_.sift.evaluation_log != nullptr) {
-    s_.sift.evaluation_log->emplace_back(
-        std::vector<int>(pair.x_set.begin(), pair.x_set.begin() + pair.x_size),
-        std::vector<int>(pair.y_set.begin(), pair.y_set.begin() + pair.y_size));
+    const auto numbers = [this](const std::vector<int>& side, int size) {
+      std::vector<int> out(size);
+      for (int k = 0; k < size; ++k) out[k] = s_.ids.numbers[side[k]];
+      return out;
+    };
+    s_.sift.evaluation_log->emplace_back(numbers(pair.x_set, pair.x_size),
+                                         numbers(pair.y_set, pair.y_size));
   }
   if (!node.accepted) return;
   s_.measures.current_mi = node.increment;
   set_pair_measures(s_.measures, node.joint_rows, node.x_rows, node.y_rows,
                     s_.table.row_count);
-  offer_result(s_.result_list, pair, s_.measures);
+  offer_result(s_.result_list, pair, s_.ids.numbers, s_.measures);
 }
 
 SubtreeSearch::SubtreeSearch(const SiftProblem& s, SiftWorker& worker, BestBySize& best,
@@ -277,10 +281,12 @@ ExtensionOutcome seed_in_order(SiftContext& s) {
   SetPair& pair = worker.pair;
   std::vector<int> rows;
   std::size_t start = 0;
-  for (int i = 0; i < p.left_count; ++i) {
-    commit.start_left_position(i);
+  int i = 0;  // the position of the next present left attribute
+  for (int number = 0; number < s.ids.left_count; ++number) {
+    // Every left attribute number has its mark; those present in no row start nothing.
+    commit.start_left_position(number);
+    if (i == p.left_count || s.ids.numbers[p.left_attributes[i]] != number) continue;
     const int x = p.left_attributes[i];
-    if (present_count(problem, x) == 0) continue;
     pair.x_set[pair.x_size++] = x;
     const std::vector<double>& values = s.sift.pairwise_mi[x];
     for (int j = 0; j < p.right_count; ++j) {
@@ -302,6 +308,7 @@ ExtensionOutcome seed_in_order(SiftContext& s) {
       --pair.y_size;
     }
     --pair.x_size;
+    ++i;
   }
   commit.finish();
   return outcome;

@@ -103,7 +103,7 @@ class SubtreeSearch {
                    int y_rows, double acc, bool use_best);
 
   // The positions, from first on and ascending, of the attributes of side (an ascending run
-  // of consecutive attribute numbers) that may share a row with rows; every attribute
+  // of consecutive attribute ids) that may share a row with rows; every attribute
   // present in one of the rows is among them.
   void grow_candidates(const std::vector<int>& rows, const std::vector<int>& side, int first,
                        std::vector<int>& positions) const;

@@ -11,7 +11,7 @@ SiftContext::SiftContext(const SiftSettings& settings)
       console(&std::cout),
       errors(&std::cerr) {
   result_list.number_of_result = settings.number_of_result;
-  attributes.left_count = settings.left_count;
+  ids.left_count = settings.left_count;
   attributes.categorical_count = static_cast<int>(settings.categorical_attributes.size());
   if (attributes.categorical_count > 0) {
     attributes.categorical_attributes = settings.categorical_attributes;
@@ -25,11 +25,13 @@ SiftContext::SiftContext(const SiftSettings& settings)
 }
 
 void SiftContext::partition_by_count() {
+  index_attributes(*this);
   mining::AttributePartition& p = attributes;
-  const int n = p.left_count;
+  const int n = ids.left_ids;
+  p.left_count = n;
   p.left_attributes.resize(n);
   for (int i = 0; i < n; ++i) p.left_attributes[i] = i;
-  p.right_count = table.attribute_count - n;
+  p.right_count = ids.id_count() - n;
   p.right_attributes.resize(p.right_count);
   for (int j = 0; j < p.right_count; ++j) p.right_attributes[j] = n + j;
 }

@@ -13,6 +13,7 @@
 #include "engine/result_list.h"
 #include "engine/table.h"
 #include "engine/value_domains.h"
+#include "pairsift/attribute_ids.h"
 #include "pairsift/extension_increment.h"
 #include "pairsift/sift_state.h"
 
@@ -23,16 +24,18 @@ class ProgressMeter;
 namespace pairsift {
 
 // What every step of the search reads and none writes: the transactions, the attribute
-// partition, the present rows of every attribute, the pairwise information, the bitsets of
-// frequent attributes and the pruning settings. Shared by every worker.
+// numbering and the partition of the present attributes, the present rows of every
+// attribute, the pairwise information, the bitsets of frequent attributes and the pruning
+// settings. Shared by every worker. Every field but ids names attributes by id.
 struct SiftProblem {
   const mining::Table& table;
   const mining::AttributePartition& attributes;
   const mining::ValueDomains& domains;
   const SiftState& sift;
+  const AttributeIds& ids;
 };
 
-// The set pair being grown: X and Y attributes in the order added.
+// The set pair being grown: X and Y attributes (ids) in the order added.
 struct SetPair {
   std::vector<int> x_set;
   std::vector<int> y_set;
@@ -136,8 +139,11 @@ struct SiftContext {
   std::string input_file;
   std::string output_file;
 
-  // The problem.
+  // The problem. Once indexed, the table's rows list attribute ids (see AttributeIds), and
+  // the partition holds the present attributes by id: left ids 0 .. left_ids-1 and right
+  // ids left_ids .. id_count()-1, with their counts.
   mining::Table table;
+  AttributeIds ids;
   mining::AttributePartition attributes;
   mining::ValueDomains domains;
   SiftState sift;
@@ -155,12 +161,13 @@ struct SiftContext {
   // exit status 1.
   bool run_failed = false;
 
-  // Left attributes 0..n-1, right attributes n..attribute_count-1.
+  // Left attributes 0..n-1, right attributes n..attribute_count-1: indexes the attributes
+  // (when not done yet), then lists in the partition those present in some row, by id.
   void partition_by_count();
   // The error stream and failure flag of this run, for the functions that report failures.
   mining::ErrorReporter reporter() { return {errors, &run_failed}; }
   // The read-only view the workers share.
-  SiftProblem problem() const { return SiftProblem{table, attributes, domains, sift}; }
+  SiftProblem problem() const { return SiftProblem{table, attributes, domains, sift, ids}; }
 };
 
 // The problem of a set-up context.

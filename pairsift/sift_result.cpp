@@ -18,12 +18,14 @@ double quotient(double numerator, double divisor) {
   return divisor == 0.0 ? 0.0 : numerator / divisor;
 }
 
-// Copies one side of a set pair into the attribute list and bounds of a record side.
-void copy_side(const std::vector<int>& set, int set_size, std::vector<int>& attrs,
-               std::vector<double>& low, std::vector<double>& high, int& size) {
+// Copies one side of a set pair, by number, into the attribute list and bounds of a record
+// side.
+void copy_side(const std::vector<int>& set, int set_size, const std::vector<int>& numbers,
+               std::vector<int>& attrs, std::vector<double>& low, std::vector<double>& high,
+               int& size) {
   size = set_size;
   for (int i = 0; i < size; ++i) {
-    attrs[i] = set[i];
+    attrs[i] = numbers[set[i]];
     low[i] = kPresent;
     high[i] = kPresent;
   }
@@ -49,10 +51,11 @@ void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_ro
   m.current_ratio = quotient(m.current_mi, m.current_entropy);
 }
 
-void offer_result(mining::ResultList& list, const SetPair& pair, const mining::Measures& m) {
+void offer_result(mining::ResultList& list, const SetPair& pair, const std::vector<int>& numbers,
+                  const mining::Measures& m) {
   mining::ResultRecord& c = list.candidate;
-  copy_side(pair.x_set, pair.x_size, c.x_attrs, c.x_low, c.x_high, c.x_size);
-  copy_side(pair.y_set, pair.y_size, c.y_attrs, c.y_low, c.y_high, c.y_size);
+  copy_side(pair.x_set, pair.x_size, numbers, c.x_attrs, c.x_low, c.x_high, c.x_size);
+  copy_side(pair.y_set, pair.y_size, numbers, c.y_attrs, c.y_low, c.y_high, c.y_size);
   list.offer_candidate(m);
 }
 

@@ -1,6 +1,8 @@
 // Results of pairsift: the measures of an accepted set pair and its offer to the result list.
 #pragma once
 
+#include <vector>
+
 namespace mining {
 struct Measures;
 struct ResultList;
@@ -20,7 +22,8 @@ void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_ro
                        int total_rows);
 
 // Offers the set pair with the measures m to the list: every attribute of its X and Y sets
-// with the interval [1, 1], each side sorted ascending.
-void offer_result(mining::ResultList& list, const SetPair& pair, const mining::Measures& m);
+// by number (numbers[id]) with the interval [1, 1], each side sorted ascending.
+void offer_result(mining::ResultList& list, const SetPair& pair, const std::vector<int>& numbers,
+                  const mining::Measures& m);
 
 }  // namespace pairsift

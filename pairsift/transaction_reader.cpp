@@ -2,14 +2,17 @@
 #include "pairsift/transaction_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <new>
 #include <ostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input_error.h"
@@ -31,8 +34,22 @@ std::string where(const std::string& file, long long line) {
 // the conversion below gives.
 constexpr int kDirectDigits = 9;
 
-// One token converted as atof does, truncated toward zero, and checked.
-int attribute_number(const char* token, const std::string& file, long long line) {
+// The error line of a token on line that names no attribute; on the first line of a file
+// whose name says it holds names, with the options that read it.
+[[noreturn]] void refuse_token(const std::string& file, long long line,
+                               std::string_view token, const std::string& what) {
+  std::string message = where(file, line) + "attribute number \"" +
+                        mining::printable_excerpt(token) + "\" " + what;
+  const std::string hint = line == 1 ? named_format_hint(file) : "";
+  if (!hint.empty()) message += " (a file of item names reads with " + hint + ")";
+  throw mining::InputError(message);
+}
+
+// One token converted as atof does, truncated toward zero, and checked; token[length] is the
+// terminator written in place of the blank behind it. A token that is not wholly a number is
+// noted in lenient (when given and no earlier token was).
+int attribute_number(const char* token, std::size_t length, const std::string& file,
+                     long long line, LenientToken* lenient) {
   int direct = 0;
   int digits = 0;
   while (digits < kDirectDigits && token[digits] >= '0' && token[digits] <= '9') {
@@ -41,18 +58,18 @@ int attribute_number(const char* token, const std::string& file, long long line)
   }
   if (digits > 0 && token[digits] == '\0') return direct;
 
-  const double value = std::trunc(std::strtod(token, nullptr));
-  if (std::isnan(value)) {
-    throw mining::InputError(where(file, line) + "attribute number \"" + mining::printable_excerpt(token) +
-                             "\" is not a number");
-  }
-  if (value < 0) {
-    throw mining::InputError(where(file, line) + "attribute number \"" + mining::printable_excerpt(token) +
-                             "\" is negative");
-  }
+  char* end = nullptr;
+  const double value = std::trunc(std::strtod(token, &end));
+  const std::string_view text(token, std::strlen(token));
+  if (std::isnan(value)) refuse_token(file, line, text, "is not a number");
+  if (value < 0) refuse_token(file, line, text, "is negative");
   if (value > kLargestAttribute) {
-    throw mining::InputError(where(file, line) + "attribute number \"" + mining::printable_excerpt(token) +
-                             "\" is too large (at most " + std::to_string(INT_MAX - 1) + ")");
+    refuse_token(file, line, text, "is too large (at most " + std::to_string(INT_MAX - 1) + ")");
+  }
+  if (lenient != nullptr && lenient->line == 0 && end != token + length) {
+    lenient->text.assign(token, length);
+    lenient->line = line;
+    lenient->number = static_cast<int>(value);
   }
   return static_cast<int>(value);
 }
@@ -67,8 +84,9 @@ void read_transactions(SiftContext& s) {
   if (!in.is_open() || std::filesystem::is_directory(s.input_file, ignored)) {
     throw mining::InputError("Input file cannot be opened ");
   }
+  LenientToken lenient;
   try {
-    parse_transactions(in, s.input_file, s.table);
+    parse_transactions(in, s.input_file, s.table, &lenient);
   } catch (const std::bad_alloc&) {
     // Give the rows back first, so that the message itself finds memory.
     const std::size_t rows = s.table.rows.size();
@@ -76,10 +94,34 @@ void read_transactions(SiftContext& s) {
     throw mining::InputError(s.input_file + ": out of memory after reading " +
                              std::to_string(rows) + " rows");
   }
+  // Names read as numbers give attribute 0 (or the number they start with); a file named as
+  // one of names was most likely meant for a named format.
+  const std::string hint = named_format_hint(s.input_file);
+  if (lenient.line == 1 && !hint.empty()) {
+    *s.errors << (where(s.input_file, 1) + "\"" + mining::printable_excerpt(lenient.text) +
+                  "\" is not an attribute number and reads as attribute " +
+                  std::to_string(lenient.number) + "; a file of item names reads with " + hint +
+                  "\n");
+    s.errors->flush();
+  }
 }
 
-void parse_transactions(std::istream& in, const std::string& file, mining::Table& t) {
+std::string named_format_hint(const std::string& file) {
+  const std::size_t dot = file.rfind('.');
+  if (dot == std::string::npos || file.find('/', dot) != std::string::npos) return "";
+  std::string ending = file.substr(dot);
+  for (char& c : ending) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ending == ".basket" || ending == ".baskets") return "--format=baskets";
+  if (ending == ".csv") return "--format=baskets or --format=onehot";
+  if (ending == ".tsv") return "--format=baskets or --format=onehot, with --separator=tab";
+  return "";
+}
+
+void parse_transactions(std::istream& in, const std::string& file, mining::Table& t,
+                        LenientToken* lenient) {
   t.rows.clear();
+  // A byte-order mark, as some editors save text, is no part of the first row.
+  mining::skip_byte_order_mark(in);
   int largest = 0;
   std::string line;
   std::vector<int> numbers;
@@ -104,7 +146,7 @@ void parse_transactions(std::istream& in, const std::string& file, mining::Table
       std::size_t end = line.find(' ', p);
       if (end == std::string::npos) end = length;
       line[end] = '\0';  // the blank, or the terminator behind the last token
-      numbers.push_back(attribute_number(line.c_str() + p, file, line_number));
+      numbers.push_back(attribute_number(line.c_str() + p, end - p, file, line_number, lenient));
       p = end + 1;
     }
     // A row is a set: numbers listed out of order or more than once name one attribute.

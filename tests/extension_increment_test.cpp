@@ -18,7 +18,8 @@ namespace {
 
 double log2_of(double v) { return std::log(v) / std::log(2.0); }
 
-// The increment of the set pair X, Y after a step of the given kind, fast and plain.
+// The increment of the set pair X, Y (attribute ids) after a step of the given kind, fast
+// and plain.
 struct Increments {
   double fast;
   double plain;
@@ -35,6 +36,13 @@ Increments increment_of(const pairsift::SiftContext& s, pairsift::IncrementScrat
   const pairsift::SiftProblem problem = pairsift::problem_of(s);
   const double fast = pairsift::set_increment(problem, pair, kind, scratch);
   return {fast, pairsift::plain_set_increment(problem, pair, kind), scratch.extended_rows};
+}
+
+// The ids of the given attribute numbers.
+std::vector<int> ids_of(const pairsift::SiftContext& s, const std::vector<int>& numbers) {
+  std::vector<int> ids;
+  for (int a : numbers) ids.push_back(s.ids.id_of(a));
+  return ids;
 }
 
 }  // namespace
@@ -78,7 +86,7 @@ TEST(ExtensionIncrement, WorkedExamples) {
     pairsift::SiftContext s = sift_search(c.rows, c.n, console, errors);
     pairsift::set_up_search(s);
     pairsift::IncrementScratch scratch;
-    const Increments got = increment_of(s, scratch, c.x, c.y, c.kind);
+    const Increments got = increment_of(s, scratch, ids_of(s, c.x), ids_of(s, c.y), c.kind);
     EXPECT_EQ(got.fast, c.expected);
     EXPECT_EQ(got.plain, c.expected);
   }
@@ -87,10 +95,11 @@ TEST(ExtensionIncrement, WorkedExamples) {
 TEST(ExtensionIncrement, StartingPairTakesItsPairwiseValue) {
   std::ostringstream console;
   std::ostringstream errors;
-  pairsift::SiftContext s = sift_search({{0, 2}, {0, 2}, {1}, {1, 2}}, 1, console, errors);
+  // Attribute 1 occurs in no row: attribute 2 has id 1.
+  pairsift::SiftContext s = sift_search({{0, 2}, {0, 2}, {3}, {2, 3}}, 1, console, errors);
   pairsift::set_up_search(s);
   pairsift::IncrementScratch scratch;
-  const Increments got = increment_of(s, scratch, {0}, {2}, pairsift::kStartingPair);
+  const Increments got = increment_of(s, scratch, {0}, {1}, pairsift::kStartingPair);
   EXPECT_EQ(got.fast, 0.5 * log2_of(8.0 / 6.0));
   EXPECT_EQ(got.plain, got.fast);
 }
@@ -111,15 +120,19 @@ TEST(ExtensionIncrement, CachedPartitionsMatchThePlainWalks) {
     pairsift::SiftContext s = sift_search(data, left, console, errors);
     pairsift::set_up_search(s);
     pairsift::IncrementScratch scratch;
+    // Sides of present attributes, by id: left ids 0 .. left_ids-1, right ids behind them.
+    const int left_ids = s.ids.left_ids;
+    const int ids = s.ids.id_count();
+    if (left_ids == 0 || left_ids == ids) continue;
 
     std::vector<int> x{0};
-    std::vector<int> y{left};
+    std::vector<int> y{left_ids};
     for (int call = 0; call < 60; ++call) {
       // Walk like a search, but with jumps: grow a side, replace its last attribute, or start
       // that side afresh.
       std::vector<int>& side = rng() % 2 == 0 ? x : y;
-      const int low = &side == &x ? 0 : left;
-      const int high = &side == &x ? left : left + right;
+      const int low = &side == &x ? 0 : left_ids;
+      const int high = &side == &x ? left_ids : ids;
       const int action = static_cast<int>(rng() % 3);
       if (action == 0 && static_cast<int>(side.size()) < high - low) {
         side.push_back(low + static_cast<int>(rng() % (high - low)));

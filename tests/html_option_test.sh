@@ -91,7 +91,8 @@ run_in progress_html "$pairmerge" --progress --html=page.html data.txt out.txt 0
 # the redraws are taken out and what is left is compared; both end at the whole count.
 duration='([0-9]+h [0-9]+m|[0-9]+m [0-9]+s|[0-9]+s|\?|a very long time)'
 strip_progress() {
-  perl -0pe "s/\rpairs \d+ of \d+ \([\d.]+%\)(, \d+ pairs\/s)?(, done in $duration|, about $duration left)? *//g" "$1"
+  # A progress line drawn before an error line is blanked first ("\r", blanks, "\r").
+  perl -0pe "s/\rpairs \d+ of \d+ \([\d.]+%\)(, \d+ pairs\/s)?(, done in $duration|, about $duration left)? *//g; s/\r +\r//g" "$1"
 }
 cmp -s <(strip_progress "$scratch/progress.stderr") <(strip_progress "$scratch/progress_html.stderr") ||
   fail "progress: --html changed standard error"

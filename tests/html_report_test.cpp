@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,6 +15,8 @@
 #include "pairmerge/cluster_evaluation.h"
 #include "pairsift/html_report.h"
 #include "pairsift/merge_report.h"
+#include "pairsift/run.h"
+#include "pairsift/set_extension.h"
 #include "pairsift/sift_context.h"
 #include "sift_support.h"
 #include "test_support.h"
@@ -40,7 +44,120 @@ mining::AttributeNames side_names(int left, int right) {
   return mining::AttributeNames(names);
 }
 
+// Makes every attribute of 0 .. attributes-1 present, with 0 .. left-1 on the left side, as
+// the set-up of a run would index and partition them (ids equal numbers).
+void present_attributes(pairsift::SiftContext& s, int left, int attributes) {
+  s.table.attribute_count = attributes;
+  s.ids.left_count = left;
+  s.ids.attribute_count = attributes;
+  s.ids.left_ids = left;
+  s.ids.indexed = true;
+  s.attributes = mining::AttributePartition{};
+  s.attributes.left_count = left;
+  s.attributes.right_count = attributes - left;
+  for (int a = 0; a < attributes; ++a) {
+    s.ids.numbers.push_back(a);
+    (a < left ? s.attributes.left_attributes : s.attributes.right_attributes).push_back(a);
+  }
+}
+
+// The heat map the plain way, over every attribute number: each left and right number
+// scores its highest pairwise value (0.0 for a pair with an attribute present in no row),
+// the thirty highest of each side are kept by a stable sort (ties by the lower number), and
+// values and marks are looked up number by number.
+std::string plain_pairwise_chart(const pairsift::SiftContext& s,
+                                 const mining::AttributeNames& names) {
+  const pairsift::AttributeIds& ids = s.ids;
+  const int n = ids.left_count;
+  const int right = ids.attribute_count - n;
+  const auto value = [&](int x, int y) {
+    const int i = ids.id_of(x);
+    const int j = ids.id_of(n + y);
+    return i >= 0 && j >= 0 ? s.sift.pairwise_mi[i][j - ids.left_ids] : 0.0;
+  };
+  std::vector<double> row_score(n, -1e300);
+  std::vector<double> column_score(right, -1e300);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < right; ++j) {
+      row_score[i] = std::max(row_score[i], value(i, j));
+      column_score[j] = std::max(column_score[j], value(i, j));
+    }
+  }
+  const auto highest = [](const std::vector<double>& score) {
+    std::vector<int> order(score.size());
+    for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+    std::stable_sort(order.begin(), order.end(),
+                     [&score](int a, int b) { return score[a] > score[b]; });
+    order.resize(std::min<std::size_t>(order.size(), mining::kMostHeatCells));
+    std::sort(order.begin(), order.end());
+    return order;
+  };
+  const std::vector<int> rows = highest(row_score);
+  const std::vector<int> columns = highest(column_score);
+  std::vector<char> best(ids.attribute_count, 0);
+  for (int k = 0; k < std::min(s.result_list.result_count, mining::kTopRows); ++k) {
+    const mining::ResultRecord& r = s.result_list.results[k];
+    for (int a = 0; a < r.x_size; ++a) best[r.x_attrs[a]] = 1;
+    for (int a = 0; a < r.y_size; ++a) best[r.y_attrs[a]] = 1;
+  }
+  mining::HeatMap map;
+  map.kind = "pairwise";
+  map.title = "pairwise information, left against right attributes";
+  map.row_axis = "left (X) attributes";
+  map.column_axis = "right (Y) attributes";
+  map.value_name = "pairwise information (bits)";
+  map.empty_text = "no pairwise information";
+  for (int i : rows) {
+    map.row_labels.push_back(names.name(i));
+    map.marked_rows.push_back(best[i] != 0);
+    for (int j : columns) map.values.push_back(value(i, j));
+  }
+  for (int j : columns) {
+    map.column_labels.push_back(names.name(n + j));
+    map.marked_columns.push_back(best[n + j] != 0);
+  }
+  map.caption =
+      "The pairwise information of each left attribute (rows) with each right "
+      "attribute (columns)";
+  if (static_cast<int>(rows.size()) < n || static_cast<int>(columns.size()) < right) {
+    map.caption += ", for the " + std::to_string(rows.size()) + " left and " +
+                   std::to_string(columns.size()) + " right attributes (of " +
+                   std::to_string(n) + " and " + std::to_string(right) +
+                   ") with the highest values";
+  }
+  map.caption += "; attributes of the " + std::to_string(mining::kTopRows) +
+                 " best results are marked (bold, with an arrow).";
+  return mining::heat_map_chart(map);
+}
+
 }  // namespace
+
+// The chart looks only at present attributes and at the lowest few of the others (they all
+// score 0.0), yet it must be the chart of every attribute number, byte for byte: runs over
+// sparse numbers, with sides of fewer and of more than thirty numbers, and pairwise values
+// of both signs (a side whose values are all negative ranks the absent numbers first).
+TEST(SiftHtmlReport, HeatMapOfSparseNumbersIsThePlainOne) {
+  std::mt19937 rng(31);
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int attributes = 3 + static_cast<int>(rng() % 40);
+    const int rows = 1 + static_cast<int>(rng() % 150);
+    const sift_support::Rows dense =
+        round % 2 == 0
+            ? sift_support::random_rows(rng, rows, attributes, (1 + rng() % 8) / 10.0)
+            : sift_support::clustered_rows(rng, rows, attributes, 2 + static_cast<int>(rng() % 3),
+                                           0.1);
+    const sift_support::Rows data =
+        sift_support::spread_numbers(rng, dense, attributes, round % 3 == 0 ? 2 : 60);
+    const int largest = data.back().back();
+    const int n = 1 + static_cast<int>(rng() % largest);
+    std::ostringstream console, errors;
+    pairsift::SiftContext s = sift_support::sift_search(data, n, console, errors, 20);
+    pairsift::set_up_search(s);
+    pairsift::seed_pairs(s);
+    ASSERT_EQ(pairsift::pairwise_chart(&s, {}), plain_pairwise_chart(s, {}));
+  }
+}
 
 TEST(SiftHtmlReport, PageOfARunHoldsItsResultsHeatMapAndGroups) {
   TempDir dir;
@@ -88,11 +205,7 @@ TEST(SiftHtmlReport, HeatMapKeepsTheThirtyStrongestAttributesOfEachSide) {
   // 35 left and 33 right attributes; left attribute i and right attribute j have the value
   // (i + 1) * (j + 1), except left 0, whose single high value keeps it in.
   pairsift::SiftContext s{pairsift::SiftSettings{}};
-  s.table.attribute_count = 68;
-  s.attributes.left_count = 35;
-  s.attributes.right_count = 33;
-  for (int a = 0; a < 35; ++a) s.attributes.left_attributes.push_back(a);
-  for (int a = 35; a < 68; ++a) s.attributes.right_attributes.push_back(a);
+  present_attributes(s, 35, 68);
   s.sift.pairwise_mi.assign(35, std::vector<double>(33, 0.0));
   for (int i = 0; i < 35; ++i) {
     for (int j = 0; j < 33; ++j) s.sift.pairwise_mi[i][j] = (i + 1) * (j + 1) / 1000.0;

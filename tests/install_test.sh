@@ -31,4 +31,8 @@ for prog in pairmerge pairsift; do
 done
 grep -qF -- "--classes" <<< "$(groff -man -Tascii -P-bcou "$prefix/share/man/man1/pairmerge.1")" ||
   fail "pairmerge.1 does not mention --classes"
+for word in --format=baskets --format=onehot --separator --left --write-numbered "INPUT FORMATS"; do
+  grep -qF -- "$word" <<< "$(groff -man -Tascii -P-bcou "$prefix/share/man/man1/pairsift.1")" ||
+    fail "pairsift.1 does not mention $word"
+done
 exit $failed

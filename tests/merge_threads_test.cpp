@@ -5,9 +5,12 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 
+#include "engine/input_error.h"
+#include "engine/thread_start.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/run.h"
 #include "random_tables.h"
@@ -101,6 +104,51 @@ TEST(MergeThreads, EveryThreadCountWritesTheSameBytes) {
         EXPECT_EQ(got.failed, expected.failed) << where;
         EXPECT_EQ(got.files, expected.files) << where;
       }
+    }
+  }
+}
+
+// A system that refuses threads (a limit on processes, which root does not obey, stood in for
+// by ThreadStartLimit): the search goes on with the workers that started, the report writer
+// on the calling thread when it gets none, and everything but the one line that says so is
+// as on one thread. With no worker at all the run ends with one line.
+TEST(MergeThreads, RefusedThreadsChangeNothingButOneLine) {
+  const std::vector<Shape> shapes{
+      {120, 7, 12, 2, {6}, 0, 3, false},       // 63 pairs
+      {80, 5, 10, 2, {4}, 0, 4, false, true},  // 15 pairs, every report rewrite fails
+  };
+  for (std::size_t k = 0; k < shapes.size(); ++k) {
+    const Shape& shape = shapes[k];
+    std::mt19937 rng(77 + static_cast<unsigned>(k));
+    const testing_support::RandomTable t = testing_support::random_table(
+        rng, shape.rows, shape.attributes, shape.distinct, shape.max_weight, shape.excluded);
+    const RunOutput expected = run_with_threads(t, shape, 1);
+    ASSERT_NE(expected.console.find("above set is valid"), std::string::npos);
+    // Threads the system starts: the workers take them first, the writer the one left.
+    for (const int allowed : {1, 3, 8}) {
+      const std::string where = "shape " + std::to_string(k) + ", " + std::to_string(allowed) +
+                                " threads allowed";
+      RunOutput got;
+      {
+        mining::ThreadStartLimit limit(allowed);
+        got = run_with_threads(t, shape, 8);
+      }
+      const std::string line = allowed >= 8 ? ""
+                                            : "started " + std::to_string(allowed) +
+                                                  " of 8 worker threads; going on with " +
+                                                  std::to_string(allowed) + "\n";
+      EXPECT_TRUE(got.console == expected.console) << where;
+      EXPECT_EQ(got.errors, line + expected.errors) << where;
+      EXPECT_EQ(got.failed, expected.failed) << where;
+      EXPECT_EQ(got.files, expected.files) << where;
+    }
+    mining::ThreadStartLimit none(0);
+    try {
+      run_with_threads(t, shape, 8);
+      ADD_FAILURE() << "shape " << k << ": no error";
+    } catch (const mining::InputError& e) {
+      EXPECT_STREQ(e.what(),
+                   "cannot start any of the 8 worker threads: Resource temporarily unavailable");
     }
   }
 }

@@ -5,9 +5,13 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "engine/input_error.h"
+#include "engine/thread_start.h"
 
 namespace {
 
@@ -82,5 +86,50 @@ TEST(OrderedPipeline, AnExceptionStopsThePipelineAndReachesTheCaller) {
       EXPECT_THROW(run(), std::runtime_error) << threads << " " << failing_stage;
       EXPECT_LE(consumed, 30);
     }
+  }
+}
+
+// A system that starts only some of the workers: the pipeline runs on those, in order, and
+// says so in one line; one that starts none ends it before any task is taken.
+TEST(OrderedPipeline, RunsOnTheWorkersTheSystemStarts) {
+  for (const int allowed : {0, 1, 3, 8}) {
+    SCOPED_TRACE(allowed);
+    mining::ThreadStartLimit limit(allowed);
+    std::ostringstream errors;
+    int cursor = 0;
+    std::vector<int> order;
+    std::vector<std::atomic<int>> tasks_of_worker(8);
+    const auto run = [&] {
+      mining::run_ordered_pipeline<int, int>(
+          8, 16,
+          [&](int& task) {
+            if (cursor == 200) return false;
+            task = cursor++;
+            return true;
+          },
+          [&](int task, int worker, int& result) {
+            tasks_of_worker[worker] += 1;
+            result = task;
+          },
+          [&](int task, int result) {
+            EXPECT_EQ(result, task);
+            order.push_back(task);
+          },
+          errors);
+    };
+    if (allowed == 0) {
+      EXPECT_THROW(run(), mining::InputError);
+      EXPECT_EQ(cursor, 0);
+      EXPECT_EQ(errors.str(), "");
+      continue;
+    }
+    run();
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) EXPECT_EQ(order[i], i);
+    for (int w = allowed; w < 8; ++w) EXPECT_EQ(tasks_of_worker[w].load(), 0) << w;
+    EXPECT_EQ(errors.str(), allowed == 8 ? ""
+                                         : "started " + std::to_string(allowed) +
+                                               " of 8 worker threads; going on with " +
+                                               std::to_string(allowed) + "\n");
   }
 }

@@ -13,6 +13,11 @@ pairmerge::ParsedArguments parse(std::vector<const char*> args) {
   return pairmerge::parse_arguments(static_cast<int>(args.size()), args.data());
 }
 
+pairmerge::ParsedArguments parse_with_header(std::vector<const char*> args) {
+  args.insert(args.begin(), "pairmerge");
+  return pairmerge::parse_arguments(static_cast<int>(args.size()), args.data(), true);
+}
+
 }  // namespace
 
 TEST(PairmergeArguments, UsageTextIsExact) {
@@ -97,4 +102,65 @@ TEST(PairmergeArguments, RightAttributesMustBeColumnsOfTheTable) {
   pairmerge::MergeContext fine("data.txt", "out", {2, 0}, 1, "0");
   fine.problem.table.attribute_count = 3;
   EXPECT_NO_THROW(pairmerge::check_right_attributes(fine.problem));
+}
+
+TEST(PairmergeArguments, WithAHeaderColumnsAreKeptAsGiven) {
+  const auto parsed = parse_with_header({"d.csv", "o", "0.5", "10", "2", "class", "3", "2",
+                                         "class", "petal_width", "ignored"});
+  ASSERT_EQ(parsed.error, "");
+  EXPECT_TRUE(parsed.arguments.right_attributes.empty());
+  EXPECT_EQ(parsed.arguments.right_attribute_texts, (std::vector<std::string>{"class", "3"}));
+  EXPECT_EQ(parsed.arguments.categorical_texts,
+            (std::vector<std::string>{"class", "petal_width"}));
+  EXPECT_EQ(parse_with_header({"d.csv", "o", "0.5", "10", "1", "class", "2", "x"}).error,
+            "argument 7 (number_of_categorical_attributes): announces 2 categorical columns, "
+            "but 1 follows");
+  EXPECT_EQ(parse_with_header({"d.csv", "o", "0.5", "10", "1", "class", "2147483647"}).error,
+            "argument 7 (number_of_categorical_attributes): announces 2147483647 categorical "
+            "columns, but 0 follow");
+  // The usage rule for the right attributes is the same as without a header.
+  EXPECT_TRUE(parse_with_header({"d.csv", "o", "0.5", "10", "2", "a", "b"}).show_usage);
+}
+
+TEST(PairmergeArguments, TableInputOptions) {
+  const auto input = [](std::vector<const char*> args, std::string& error) {
+    args.insert(args.begin(), "pairmerge");
+    args.push_back("d");
+    const mining::CommandOptions options = mining::parse_command_options(
+        static_cast<int>(args.size()), args.data(), pairmerge::kOptions);
+    EXPECT_EQ(options.error, "");
+    return pairmerge::table_input(options, error);
+  };
+  std::string error;
+  const pairmerge::TableInput tsv = input({"--format=tsv", "--weight=w", "--missing=drop"}, error);
+  EXPECT_EQ(error, "");
+  EXPECT_TRUE(tsv.has_header());
+  EXPECT_EQ(tsv.separator(), '\t');
+  EXPECT_EQ(tsv.weight_column, "w");
+  EXPECT_TRUE(tsv.drop_missing);
+  EXPECT_FALSE(input({}, error).has_header());
+  EXPECT_FALSE(input({"--format=csv", "--format=table"}, error).has_header());
+  EXPECT_EQ(input({"--format=csv", "--missing=error"}, error).separator(), ',');
+  EXPECT_EQ(error, "");
+
+  const std::pair<std::vector<const char*>, std::string> refused[] = {
+      {{"--format=xls"}, "option --format: expected table, csv or tsv, got \"xls\""},
+      {{"--weight=w"},
+       "option --weight: only a table with a header line has columns to name (--format=csv or "
+       "--format=tsv)"},
+      {{"--format=csv", "--weight="}, "option --weight: needs a column name: --weight=NAME"},
+      {{"--format=tsv", "--missing=skip"},
+       "option --missing: expected error or drop, got \"skip\""},
+      {{"--missing=drop"},
+       "option --missing: only a table with a header line has missing values (--format=csv or "
+       "--format=tsv)"},
+      {{"--names=n.txt", "--format=csv"},
+       "option --names: the header line of the table names the columns; give --names or "
+       "--format=csv, not both"},
+  };
+  for (const auto& [args, message] : refused) {
+    std::string e;
+    input(args, e);
+    EXPECT_EQ(e, message);
+  }
 }

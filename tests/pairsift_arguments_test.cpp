@@ -69,10 +69,27 @@ TEST(PairsiftArguments, LeftCountUpToTheAttributeCount) {
 TEST(PairsiftArguments, CategoricalListStopsAtTheLastAttribute) {
   pairsift::SiftSettings settings;
   pairsift::SiftContext s(settings);
+  s.table.rows = {{2, 0, 2}, {1, 1}};
+  s.table.row_count = 2;
   s.table.attribute_count = 3;
   pairsift::apply_categorical_count(s, 2000000000);
   EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
   pairsift::apply_categorical_count(s, -4);
   EXPECT_TRUE(s.attributes.categorical_attributes.empty());
   EXPECT_EQ(s.attributes.categorical_count, 0);
+}
+
+TEST(PairsiftArguments, CategoricalListHoldsOnlyAttributesPresentInSomeRow) {
+  // Attributes 0, 5 and 2000000 are present: m = 6 lists the ids of 0 and 5, and a huge m
+  // lists three ids, not one entry per attribute number.
+  pairsift::SiftSettings settings;
+  pairsift::SiftContext s(settings);
+  s.table.rows = {{2, 0, 2000000}, {1, 5}};
+  s.table.row_count = 2;
+  s.table.attribute_count = 2000001;
+  pairsift::apply_categorical_count(s, 6);
+  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1}));
+  pairsift::apply_categorical_count(s, 2000000000);
+  EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
+  EXPECT_EQ(s.attributes.categorical_count, 3);
 }

@@ -4,12 +4,83 @@
 
 #include <cmath>
 #include <random>
+#include <string>
+#include <vector>
+
+#include "engine/row_lists.h"
 
 #include "pairsift/run.h"
 #include "pairsift/sift_context.h"
 #include "sift_support.h"
 
 using sift_support::sift_search;
+
+namespace {
+
+// The pairwise step done the plain way: every left attribute number against every right
+// one, pairs with an attribute present in no row skipped (0.0), the mean over all of them
+// and the squared deviations summed pair by pair in that order.
+struct PlainPairwise {
+  std::string console;
+  double mean = 0.0;
+  double sd = 0.0;
+  double max = 0.0;
+  std::vector<int> index;                  // per number: its place among the present, or -1
+  std::vector<std::vector<double>> value;  // [index of x][index of y]
+
+  double at(int x, int y) const {
+    return index[x] >= 0 && index[y] >= 0 ? value[index[x]][index[y]] : 0.0;
+  }
+};
+
+PlainPairwise plain_pairwise(const sift_support::Rows& rows, int n) {
+  int attributes = 1;
+  for (const std::vector<int>& row : rows) {
+    if (!row.empty()) attributes = std::max(attributes, row.back() + 1);
+  }
+  std::vector<std::vector<int>> present(attributes);
+  for (int r = 0; r < static_cast<int>(rows.size()); ++r) {
+    for (int a : rows[r]) present[a].push_back(r);
+  }
+  const int count = static_cast<int>(rows.size());
+  PlainPairwise out;
+  out.index.assign(attributes, -1);
+  int present_count = 0;
+  for (int a = 0; a < attributes; ++a) {
+    if (!present[a].empty()) out.index[a] = present_count++;
+  }
+  out.value.assign(present_count, std::vector<double>(present_count, 0.0));
+  std::ostringstream console;
+  double sum = 0.0;
+  for (int x = 0; x < n; ++x) {
+    console << "x:" << x << "\n";
+    for (int y = n; y < attributes; ++y) {
+      if (present[x].empty() || present[y].empty()) continue;
+      const double v = pairsift::pairwise_value(
+          mining::count_common(present[x], present[y]), count,
+          static_cast<int>(present[x].size()), static_cast<int>(present[y].size()));
+      out.value[out.index[x]][out.index[y]] = v;
+      sum += v;
+      if (out.max < v) out.max = v;
+    }
+  }
+  const double pairs = static_cast<double>(static_cast<long long>(n) * (attributes - n));
+  out.mean = sum / pairs;
+  console << "avgPairwiseMi:" << out.mean << "\n";
+  double squares = 0.0;
+  for (int x = 0; x < n; ++x) {
+    for (int y = n; y < attributes; ++y) {
+      const double d = out.at(x, y) - out.mean;
+      squares += d * d;
+    }
+  }
+  out.sd = std::sqrt(squares / pairs);
+  console << "standard deviation: " << out.sd << "\n";
+  out.console = console.str();
+  return out;
+}
+
+}  // namespace
 
 TEST(PairwiseMi, FourRowExample) {
   std::ostringstream console;
@@ -35,7 +106,7 @@ TEST(PairwiseMi, PairsWithAnAbsentAttributeCountOnlyInTheNumberOfPairs) {
   // its pairs are evaluated and are 0 too (log 1), while (1, 2) stays skipped.
   pairsift::SiftContext s = sift_search({{0, 3}, {0}, {3}, {}}, 1, console, errors);
   pairsift::set_up_search(s);
-  EXPECT_EQ(s.sift.pairwise_mi[0], (std::vector<double>{0.0, 0.0, 0.0}));
+  EXPECT_EQ(s.sift.pairwise_mi[0], (std::vector<double>{0.0}));  // column: attribute 3 alone
   EXPECT_EQ(console.str(),
             "calculate pairwise mi\nx:0\navgPairwiseMi:0\nstandard deviation: 0\n");
 
@@ -83,4 +154,65 @@ TEST(PairwiseMi, RowCountsMatchThePlainMergeIntersections) {
     ASSERT_EQ(fast.sift.starting_joint_rows, plain.sift.starting_joint_rows);
     ASSERT_EQ(fast_console.str(), plain_console.str());
   }
+}
+
+// Sparse numbering: the fast step holds only present attributes and adds the equal terms of
+// skipped pairs in runs, yet its console text, mean, deviation (bit for bit: the same sum
+// in the same order) and values must be the plain step's.
+TEST(PairwiseMi, SparseNumbersGiveThePlainStepsTextAndSums) {
+  std::mt19937 rng(23);
+  for (int round = 0; round < 40; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int attributes = 2 + static_cast<int>(rng() % 30);
+    const int rows = 1 + static_cast<int>(rng() % 200);
+    const double density = (1 + rng() % 9) / 10.0;
+    const sift_support::Rows data = sift_support::spread_numbers(
+        rng, sift_support::random_rows(rng, rows, attributes, density), attributes,
+        round % 4 == 0 ? 1000 : 40);
+    const int largest = data.back().back();
+    // n from 0 up to the attribute count, often between two present attributes.
+    const int n = static_cast<int>(rng() % (largest + 2));
+    std::ostringstream console;
+    std::ostringstream errors;
+    pairsift::SiftContext s = sift_search(data, n, console, errors);
+    pairsift::set_up_search(s);
+    const PlainPairwise plain = plain_pairwise(data, n);
+    ASSERT_EQ(console.str(), "calculate pairwise mi\n" + plain.console);
+    EXPECT_EQ(std::isnan(s.sift.pairwise_mean), std::isnan(plain.mean));
+    if (!std::isnan(plain.mean)) {
+      ASSERT_EQ(s.sift.pairwise_mean, plain.mean);
+      ASSERT_EQ(s.sift.pairwise_sd, plain.sd);
+    }
+    ASSERT_EQ(s.sift.pairwise_max, plain.max);
+    const pairsift::AttributeIds& ids = s.ids;
+    for (int x = 0; x < ids.left_ids; ++x) {
+      for (int y = ids.left_ids; y < ids.id_count(); ++y) {
+        ASSERT_EQ(s.sift.pairwise_mi[x][y - ids.left_ids], plain.at(ids.numbers[x], ids.numbers[y]));
+      }
+    }
+  }
+}
+
+// Large attribute numbers make no work: two present attributes with a left side of a
+// million numbers write their million "x:" lines, and each of the eight trillion skipped
+// pairs counts in the mean and the deviation, without a step per pair.
+TEST(PairwiseMi, HugeNumbersCostOnlyTheirLines) {
+  std::ostringstream console;
+  std::ostringstream errors;
+  // Rows 0 and 1 hold 3 and 9000000; row 2 holds 3 alone: the one present pair has c = 1,
+  // N = 3, counts 2 and 1, value (1/3) log2(3/2).
+  pairsift::SiftContext s = sift_search({{3, 9000000}, {3}, {}}, 1000000, console, errors);
+  pairsift::set_up_search(s);
+  EXPECT_EQ(s.ids.id_count(), 2);
+  const double v = (1.0 / 3) * (std::log(3.0 / 2.0) / std::log(2.0));
+  EXPECT_EQ(s.sift.pairwise_mi, (std::vector<std::vector<double>>{{v}}));
+  const double pairs = 1000000.0 * 8000001.0;
+  EXPECT_EQ(s.sift.pairwise_mean, v / pairs);
+  const std::string text = console.str();
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1000000 + 3);
+  EXPECT_NE(text.find("\nx:999999\navgPairwiseMi:"), std::string::npos);
+  // Nearly every term is mean^2 and one is (v - mean)^2, about v^2: the sum lies between.
+  const double squares = s.sift.pairwise_sd * s.sift.pairwise_sd * pairs;
+  EXPECT_GT(squares, v * v * 0.999);
+  EXPECT_LT(squares, v * v * 1.001);
 }

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "engine/thread_start.h"
+
 TEST(ProgressMeter, LineShowsDoneOfTotalRateAndTimeLeft) {
   std::ostringstream out;
   mining::ProgressMeter meter(out, "pairs");
@@ -61,6 +63,19 @@ TEST(ProgressMeter, NothingIsDrawnBeforeATotal) {
   {
     mining::ProgressMeter meter(out, "pairs");
     meter.add(3);
+  }
+  EXPECT_EQ(out.str(), "");
+}
+
+// A system that refuses the drawing thread leaves the line undrawn, and the run goes on.
+TEST(ProgressMeter, NothingIsDrawnWhenTheDrawingThreadIsRefused) {
+  std::ostringstream out;
+  {
+    mining::ThreadStartLimit none(0);
+    mining::ProgressMeter meter(out, "pairs");
+    meter.set_total(8);
+    meter.add(8);
+    meter.finish();
   }
   EXPECT_EQ(out.str(), "");
 }

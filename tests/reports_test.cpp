@@ -4,11 +4,14 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 #include <sstream>
 
 #include "engine/report_names.h"
+#include "engine/thread_start.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/report_writer.h"
 #include "test_support.h"
@@ -39,6 +42,36 @@ mining::ResultRecord example_record() {
   r.opp_recall = 0.75;
   return r;
 }
+
+// A stream that notes whether any thread but the one that made it wrote to it.
+class ThreadCheckedStream : public std::ostream {
+ public:
+  ThreadCheckedStream() : std::ostream(&buffer_) {}
+  std::string text() const { return buffer_.str(); }
+  bool written_elsewhere() const { return buffer_.elsewhere; }
+
+ private:
+  struct Buffer : std::stringbuf {
+    std::thread::id owner = std::this_thread::get_id();
+    bool elsewhere = false;
+    int_type overflow(int_type c) override {
+      note();
+      return std::stringbuf::overflow(c);
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+      note();
+      return std::stringbuf::xsputn(text, count);
+    }
+    int sync() override {
+      note();
+      return 0;
+    }
+    void note() {
+      if (std::this_thread::get_id() != owner) elsewhere = true;
+    }
+  };
+  Buffer buffer_;
+};
 
 pairmerge::MergeContext search_with_results(const std::string& output_file, int count) {
   pairmerge::MergeContext s("in.txt", output_file, {1}, 5, "0");
@@ -107,44 +140,54 @@ TEST(Reports, UnwritableFileIsNamedAndTheOthersAreWritten) {
   EXPECT_EQ(read_file("opp_recall.txt"), "0.75\n");
 }
 
-// Many rewrites in a row through the writer thread: the files end as the last list, and while
-// every rewrite fails none is skipped, so each failure is reported as on one thread.
+// Many rewrites in a row through the writer thread (or on the calling thread, when the
+// system refuses the writer one): every one is written, the files end as the last list, and
+// each failure is reported as on one thread, its line written by the thread that asked for
+// the rewrites (the writer thread touches no stream).
 TEST(Reports, WriterThreadEndsWithTheLastListAndReportsEveryFailure) {
-  for (const bool failing : {false, true}) {
-    SCOPED_TRACE(failing ? "failing" : "writable");
-    TempDir dir;
-    WorkingDirectory cwd(dir.path());
-    pairmerge::MergeContext s =
-        search_with_results(failing ? "missing_dir/out.txt" : "out.txt", 5);
-    std::ostringstream errors;
-    s.sink.errors = &errors;
-    const int rewrites = 300;
-    std::size_t skipped = 0;
-    {
-      pairmerge::ReportWriter writer(s.problem, s.sink.reporter(), true);
-      for (int i = 0; i < rewrites; ++i) {
-        s.sink.result_list.result_count = i % 5 + 1;
-        s.sink.result_list.results[0].mi = i;
-        writer.rewrite(s.sink.result_list, "0");
+  for (const bool refused : {false, true}) {
+    for (const bool failing : {false, true}) {
+      SCOPED_TRACE(std::string(failing ? "failing" : "writable") + (refused ? ", refused" : ""));
+      std::optional<mining::ThreadStartLimit> limit;
+      if (refused) limit.emplace(0);
+      TempDir dir;
+      WorkingDirectory cwd(dir.path());
+      pairmerge::MergeContext s =
+          search_with_results(failing ? "missing_dir/out.txt" : "out.txt", 5);
+      ThreadCheckedStream errors;
+      s.sink.errors = &errors;
+      const int rewrites = 300;
+      std::size_t written_rewrites = 0;
+      {
+        pairmerge::ReportWriter writer(s.problem, s.sink.reporter(), true);
+        for (int i = 0; i < rewrites; ++i) {
+          s.sink.result_list.result_count = i % 5 + 1;
+          s.sink.result_list.results[0].mi = i;
+          writer.rewrite(s.sink.result_list, "0");
+        }
+        EXPECT_EQ(writer.threaded(), !refused);
+        writer.finish();
+        written_rewrites = writer.written();
       }
-      writer.finish();
-      skipped = writer.skipped();
-    }
-    const std::string written = read_file("mi.txt");
-    TempDir plain_dir;
-    WorkingDirectory plain_cwd(plain_dir.path());
-    std::ostringstream plain_errors;
-    s.sink.errors = &plain_errors;
-    mining::write_reports(s.sink.result_list, "out.txt", 0, nullptr, s.sink.reporter());
-    EXPECT_EQ(written, read_file("mi.txt"));
-    if (failing) {
-      EXPECT_EQ(skipped, 0u);
-      std::string expected;
-      for (int i = 0; i < rewrites; ++i) expected += "cannot write report file missing_dir/0-0out.txt\n";
-      EXPECT_TRUE(errors.str() == expected) << errors.str().substr(0, 200);
-    } else {
-      EXPECT_EQ(errors.str(), "");
-      EXPECT_EQ(read_file(dir.file("0-0out.txt")), read_file("out.txt"));
+      EXPECT_FALSE(errors.written_elsewhere());
+      const std::string written = read_file("mi.txt");
+      TempDir plain_dir;
+      WorkingDirectory plain_cwd(plain_dir.path());
+      std::ostringstream plain_errors;
+      s.sink.errors = &plain_errors;
+      mining::write_reports(s.sink.result_list, "out.txt", 0, nullptr, s.sink.reporter());
+      EXPECT_EQ(written, read_file("mi.txt"));
+      EXPECT_EQ(written_rewrites, static_cast<std::size_t>(rewrites));
+      if (failing) {
+        std::string expected;
+        for (int i = 0; i < rewrites; ++i) {
+          expected += "cannot write report file missing_dir/0-0out.txt\n";
+        }
+        EXPECT_TRUE(errors.text() == expected) << errors.text().substr(0, 200);
+      } else {
+        EXPECT_EQ(errors.text(), "");
+        EXPECT_EQ(read_file(dir.file("0-0out.txt")), read_file("out.txt"));
+      }
     }
   }
 }

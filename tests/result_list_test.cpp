@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
 using mining::Measures;
 using mining::ResultList;
 
@@ -118,4 +121,42 @@ TEST(ResultList, IdenticalRepeatReplacesAndMovesBehindEqualEntries) {
   offer_point(list, 1, 2, 0.4);  // lower repeat is dropped
   EXPECT_EQ(list.result_count, 2);
   EXPECT_EQ(list.results[0].mi, 0.5);
+}
+
+// A huge capacity costs nothing up front, and within a record budget the list grows as far
+// as the budget allows: the first result that needs a record beyond it stops the offer
+// with ResultListFull, while results that need no new record (a full list, a candidate
+// that replaces the results it covers) still go in.
+TEST(ResultList, GrowsAsFilledAndStopsAtItsRecordBudget) {
+  ResultList unbounded;
+  unbounded.allocate(2147483647, 1, 1);
+  EXPECT_LE(unbounded.results.size(), static_cast<std::size_t>(ResultList::kInitialRecords));
+  for (int k = 0; k < 100; ++k) offer_point(unbounded, 1, k, 0.5 + k);
+  EXPECT_EQ(unbounded.result_count, 100);
+
+  const std::int64_t record = ResultList::record_bytes(1, 1);
+  for (const int capacity : {40, 2147483647}) {
+    SCOPED_TRACE(capacity);
+    ResultList list;
+    list.record_budget = 20 * record + record / 2;  // room for twenty records
+    list.allocate(capacity, 1, 1);
+    for (int k = 0; k < 20; ++k) offer_point(list, 1, k, 1.0 + k);
+    ASSERT_EQ(list.result_count, 20);
+    // The twenty-first needs a record more.
+    try {
+      offer_point(list, 1, 20, 50.0);
+      ADD_FAILURE() << "no ResultListFull";
+    } catch (const mining::ResultListFull& full) {
+      EXPECT_EQ(full.records(), 20);
+    }
+    EXPECT_EQ(list.result_count, 20);
+    EXPECT_EQ(list.results.size(), 20u);
+    // A candidate that covers a stored result takes its place: no record is made.
+    offer(list, {{1}, {0}, {5}}, {{9}, {0}, {0}}, 100.0);
+    EXPECT_EQ(list.result_count, 15);  // it covers the points 0 .. 5 and replaces them
+    EXPECT_EQ(list.results[0].mi, 100.0);
+  }
+  // Bytes per record grow with the capacities of its sides.
+  EXPECT_GT(ResultList::record_bytes(10, 1), record);
+  EXPECT_EQ(ResultList::record_bytes(10, 1), ResultList::record_bytes(1, 10));
 }

@@ -19,7 +19,7 @@ TEST(RowSets, RestrictionsMatchTheMergeIntersection) {
     pairsift::SiftContext s = sift_support::sift_search(data, 10, console, errors);
     pairsift::set_up_search(s);
     const pairsift::SiftProblem problem = pairsift::problem_of(s);
-    for (int a = 0; a < 30; ++a) {
+    for (int a = 0; a < s.ids.id_count(); ++a) {
       // Queries: every k-th row, for a spread of k.
       for (int step : {1, 2, 7, 50, 997}) {
         std::vector<int> query;

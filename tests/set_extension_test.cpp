@@ -2,11 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
 #include <random>
+#include <string>
 
 #include "pairsift/merge_report.h"
 #include "pairsift/run.h"
+#include "engine/input_error.h"
+#include "engine/result_list.h"
 #include "sift_support.h"
+#include "test_support.h"
 
 using sift_support::Rows;
 using sift_support::sift_search;
@@ -114,7 +122,8 @@ TEST(SeedPairs, SkipsWeakStartingPairsAndEmptyRows) {
   PairLog log;
   s.sift.evaluation_log = &log;
   pairsift::set_up_search(s);
-  ASSERT_LT(s.sift.pairwise_mi[2][0], 0.0);
+  ASSERT_EQ(s.ids.numbers, (std::vector<int>{1, 2, 3, 4}));  // ids 0 .. 3; 0 holds no row
+  ASSERT_LT(s.sift.pairwise_mi[s.ids.id_of(2)][s.ids.id_of(3) - s.ids.left_ids], 0.0);
   pairsift::seed_pairs(s);
   const PairLog expected = {{{1}, {3}}, {{1, 2}, {3}}, {{1}, {4}}};
   EXPECT_EQ(log, expected);
@@ -186,5 +195,114 @@ TEST(SeedPairs, FastCountsMatchThePlainStrategy) {
       ASSERT_EQ(fast_groups[g].x, plain_groups[g].x);
       ASSERT_EQ(fast_groups[g].y, plain_groups[g].y);
     }
+  }
+}
+
+// Numbers that no row lists take no part in the search: the same rows renumbered with gaps
+// (and n moved with them) value the same set pairs in the same order, on one thread and on
+// several, and keep the same results with the same measures, only under their new numbers.
+TEST(SeedPairs, GapsInTheNumbersChangeOnlyTheNames) {
+  std::mt19937 rng(41);
+  for (int round = 0; round < 24; ++round) {
+    const int attributes = 4 + static_cast<int>(rng() % 20);
+    const int rows = 20 + static_cast<int>(rng() % 200);
+    const Rows dense =
+        round % 2 == 0 ? sift_support::random_rows(rng, rows, attributes, 0.3)
+                       : sift_support::clustered_rows(rng, rows, attributes, 3, 0.08);
+    std::vector<int> number;
+    const Rows sparse = sift_support::spread_numbers(rng, dense, attributes, 5000, &number);
+    const int n = 1 + static_cast<int>(rng() % (attributes - 1));
+    // Any number after the last left attribute's and up to the first right one's splits
+    // the attributes the same way.
+    const int sparse_n = number[n - 1] + 1 + static_cast<int>(rng() % (number[n] - number[n - 1]));
+    const std::vector<bool> pruning{false, rng() % 2 == 0, rng() % 2 == 0, rng() % 2 == 0};
+    const int capacity = 5 + static_cast<int>(rng() % 40);
+    const int threads = round % 3 == 0 ? 1 : 3;
+    SCOPED_TRACE("round " + std::to_string(round) + " threads " + std::to_string(threads));
+
+    std::ostringstream console, sparse_console, errors;
+    pairsift::SiftContext a = sift_search(dense, n, console, errors, capacity, pruning, 1, 1);
+    pairsift::SiftContext b =
+        sift_search(sparse, sparse_n, sparse_console, errors, capacity, pruning, 1, 1);
+    PairLog a_log, b_log;
+    a.sift.evaluation_log = &a_log;
+    b.sift.evaluation_log = &b_log;
+    pairsift::set_up_search(a);
+    pairsift::set_up_search(b);
+    pairsift::seed_pairs(a);
+    const std::size_t pairwise_text = sparse_console.str().size();
+    pairsift::seed_pairs(b, threads);
+    // A mark for every left number, present or not.
+    std::string marks;
+    for (int k = 0; k < sparse_n; ++k) {
+      marks += "a:";
+      marks += std::to_string(k);
+      marks += '\t';
+    }
+    ASSERT_EQ(sparse_console.str().substr(pairwise_text), marks);
+
+    const auto renumber = [&number](std::vector<int> side) {
+      for (int& x : side) x = number[x];
+      return side;
+    };
+    ASSERT_EQ(a_log.size(), b_log.size());
+    for (std::size_t k = 0; k < a_log.size(); ++k) {
+      ASSERT_EQ(renumber(a_log[k].first), b_log[k].first) << k;
+      ASSERT_EQ(renumber(a_log[k].second), b_log[k].second) << k;
+    }
+    ASSERT_TRUE(a.best_by_size == b.best_by_size);
+    ASSERT_EQ(a.sift.pairwise_max, b.sift.pairwise_max);
+    ASSERT_EQ(a.result_list.result_count, b.result_list.result_count);
+    for (int i = 0; i < a.result_list.result_count; ++i) {
+      const mining::ResultRecord& p = a.result_list.results[i];
+      const mining::ResultRecord& q = b.result_list.results[i];
+      ASSERT_EQ(renumber(std::vector<int>(p.x_attrs.begin(), p.x_attrs.begin() + p.x_size)),
+                std::vector<int>(q.x_attrs.begin(), q.x_attrs.begin() + q.x_size));
+      ASSERT_EQ(renumber(std::vector<int>(p.y_attrs.begin(), p.y_attrs.begin() + p.y_size)),
+                std::vector<int>(q.y_attrs.begin(), q.y_attrs.begin() + q.y_size));
+      ASSERT_EQ((std::vector<double>{p.mi, p.p, p.recall, p.opp_recall, p.allconf}),
+                (std::vector<double>{q.mi, q.p, q.recall, q.opp_recall, q.allconf}));
+    }
+  }
+}
+
+// A result list that reaches its record budget ends the run with one error naming
+// number_of_result, before any report is written, on one thread and on several; with the
+// budget the same run keeps all its results.
+TEST(SeedPairs, ResultsBeyondTheRecordBudgetStopTheRun) {
+  std::mt19937 rng(43);
+  const Rows data = sift_support::clustered_rows(rng, 300, 40, 4, 0.05);
+  for (const int threads : {1, 3}) {
+    SCOPED_TRACE(threads);
+    testing_support::TempDir dir;
+    testing_support::WorkingDirectory here(dir.path());
+    std::ostringstream console, errors;
+    pairsift::SiftContext all = sift_search(data, 20, console, errors, 2147483647);
+    pairsift::run_search(all, threads);
+    const int results = all.result_list.result_count;
+    ASSERT_GT(results, 2 * mining::ResultList::kInitialRecords);
+    std::remove("out.txt");
+
+    pairsift::SiftContext s = sift_search(data, 20, console, errors, 2147483647);
+    s.input_file = "data.txt";
+    pairsift::index_attributes(s);
+    // Room for one record fewer than the results: records hold as many attributes per side
+    // as the longest row (or the side) has.
+    int longest = 0;
+    for (const std::vector<int>& row : data) longest = std::max(longest, static_cast<int>(row.size()));
+    const std::int64_t record = mining::ResultList::record_bytes(
+        std::min(s.ids.left_ids, longest), std::min(s.ids.id_count() - s.ids.left_ids, longest));
+    s.result_list.record_budget = (results - 1) * record;
+    try {
+      pairsift::run_search(s, threads);
+      ADD_FAILURE() << "no error";
+    } catch (const mining::InputError& e) {
+      EXPECT_EQ(std::string(e.what()),
+                "data.txt: the result list outgrew the memory available to this run at " +
+                    std::to_string(results - 1) +
+                    " results (number_of_result = 2147483647); a smaller number_of_result "
+                    "keeps it within");
+    }
+    EXPECT_FALSE(std::ifstream("out.txt").is_open());
   }
 }

@@ -21,11 +21,24 @@ TEST(SiftResult, OfferSortsEachSideAndBoundsEveryAttributeByPresence) {
   pair.y_size = 1;
   mining::Measures m;
   m.current_mi = 0.25;
-  pairsift::offer_result(list, pair, m);
+  // Ids are attribute numbers when every number is present ...
+  std::vector<int> numbers(13);
+  for (int a = 0; a < 13; ++a) numbers[a] = a;
+  pairsift::offer_result(list, pair, numbers, m);
   ASSERT_EQ(list.result_count, 1);
   std::ostringstream line;
   mining::write_report_line(line, list.results[0]);
   EXPECT_EQ(line.str().substr(0, line.str().find("mi:")), "3:[1, 1] \t7:[1, 1] \t12:[1, 1] \t");
+
+  // ... and the report names the numbers of the ids otherwise, in ascending order.
+  for (int a = 0; a < 13; ++a) numbers[a] = 10 * a + (a == 12 ? 2000000000 - 120 : 5);
+  m.current_mi = 0.5;
+  pairsift::offer_result(list, pair, numbers, m);
+  ASSERT_EQ(list.result_count, 2);
+  std::ostringstream sparse;
+  mining::write_report_line(sparse, list.results[0]);
+  EXPECT_EQ(sparse.str().substr(0, sparse.str().find("mi:")),
+            "35:[1, 1] \t75:[1, 1] \t2000000000:[1, 1] \t");
 }
 
 TEST(SiftResult, MeasuresFromRowCounts) {

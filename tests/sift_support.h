@@ -91,4 +91,23 @@ inline Rows clustered_rows(std::mt19937& rng, int rows, int attributes, int prot
   return out;
 }
 
+// Random rows renumbered sparsely: attribute a becomes the a-th of ascending numbers with
+// random gaps, some of them wide, so that most numbers are present in no row. The numbers
+// given to attributes 0 .. attributes-1 go to numbers when it is not null.
+inline Rows spread_numbers(std::mt19937& rng, const Rows& rows, int attributes, int widest_gap,
+                           std::vector<int>* numbers = nullptr) {
+  std::vector<int> number(attributes);
+  int next = static_cast<int>(rng() % 3);
+  for (int a = 0; a < attributes; ++a) {
+    number[a] = next;
+    next += 1 + (rng() % 4 == 0 ? static_cast<int>(rng() % widest_gap) : 0);
+  }
+  Rows out = rows;
+  for (std::vector<int>& row : out) {
+    for (int& a : row) a = number[a];
+  }
+  if (numbers != nullptr) *numbers = number;
+  return out;
+}
+
 }  // namespace sift_support

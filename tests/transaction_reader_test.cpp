@@ -149,3 +149,69 @@ TEST(TransactionReader, WindowsLineEndsReadAsUnixOnes) {
   EXPECT_EQ(windows_rows.rows, unix_rows.rows);
   EXPECT_EQ(windows_rows.rows[1], (std::vector<double>{0}));
 }
+
+TEST(TransactionReader, ByteOrderMarkAtTheStartIsSkipped) {
+  // With or without a mark (and Windows line ends), the same rows; the mark would otherwise
+  // turn the first token into "\xEF\xBB\xBF5", read as attribute 0.
+  const mining::Table plain = parse("5 9\n2\n");
+  for (const char* marked : {"\xEF\xBB\xBF" "5 9\n2\n", "\xEF\xBB\xBF" "5 9\r\n2\r\n"}) {
+    const mining::Table table = parse(marked);
+    EXPECT_EQ(table.rows, plain.rows);
+    EXPECT_EQ(table.attribute_count, plain.attribute_count);
+  }
+  // A file holding the mark alone is an empty file; an empty line after it is one empty row.
+  EXPECT_EQ(parse("\xEF\xBB\xBF").row_count, 0);
+  EXPECT_EQ(parse("\xEF\xBB\xBF\n").rows, (std::vector<std::vector<double>>{{0}}));
+  // Only at the very start: a mark further on, or part of one, is a token (attribute 0).
+  EXPECT_EQ(parse("5\n\xEF\xBB\xBF" "9\n").rows, (std::vector<std::vector<double>>{{1, 5}, {1, 0}}));
+  EXPECT_EQ(parse("\xEF\xBB" "7\n").rows, (std::vector<std::vector<double>>{{1, 0}}));
+  EXPECT_EQ(parse(" \xEF\xBB\xBF" "7\n").rows, (std::vector<std::vector<double>>{{1, 0}}));
+}
+
+// A file named as one of names (.csv, .tsv, .basket) whose first line is no list of numbers
+// points to --format: in the error line when the line is refused, in one warning line when it
+// reads leniently; the rows, and every file of another name, stay as they were.
+TEST(TransactionReader, NamedFileWithNamesPointsToTheFormats) {
+  struct Case {
+    const char* file;
+    const char* content;
+    const char* warning;  // on the error stream; "" for none
+    const char* error;    // "" when the file reads
+  };
+  const std::vector<Case> cases = {
+      {"shop.csv", "milk,bread\n1\n", "shop.csv: line 1: \"milk,bread\" is not an attribute "
+       "number and reads as attribute 0; a file of item names reads with --format=baskets or "
+       "--format=onehot\n", ""},
+      {"shop.BASKET", "3 4eggs 5\n", "shop.BASKET: line 1: \"4eggs\" is not an attribute number "
+       "and reads as attribute 4; a file of item names reads with --format=baskets\n", ""},
+      {"shop.tsv", "a\tb\n", "shop.tsv: line 1: \"a\\tb\" is not an attribute number and reads "
+       "as attribute 0; a file of item names reads with --format=baskets or --format=onehot, "
+       "with --separator=tab\n", ""},
+      {"shop.basket", "nan,milk\n", "", "shop.basket: line 1: attribute number \"nan,milk\" is "
+       "not a number (a file of item names reads with --format=baskets)"},
+      // Names on a later line, numbers only, and other file names: as before.
+      {"shop.csv", "1 2\nmilk\n", "", ""},
+      {"shop.csv", "1 2.5\n", "", ""},
+      {"shop.txt", "milk,bread\n", "", ""},
+      {"csv", "milk\n", "", ""},
+      {"shop.txt", "nan\n", "", "shop.txt: line 1: attribute number \"nan\" is not a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + ": " + c.content);
+    TempDir dir;
+    dir.write(c.file, c.content);
+    testing_support::WorkingDirectory here(dir.path());
+    std::ostringstream console;
+    std::ostringstream errors;
+    pairsift::SiftContext s = reader_search(c.file, console);
+    s.errors = &errors;
+    try {
+      pairsift::read_transactions(s);
+      EXPECT_EQ("", std::string(c.error));
+    } catch (const mining::InputError& e) {
+      EXPECT_EQ(std::string(e.what()), c.error);
+    }
+    EXPECT_EQ(errors.str(), c.warning);
+    EXPECT_EQ(console.str(), "Reading in file\n");
+  }
+}

@@ -129,6 +129,20 @@ TEST(TsvReport, SidesByNameOrNumberWithIntervals) {
   EXPECT_EQ(mining::tsv_side(attrs, low, high, 0, names, false), "");
 }
 
+// An attribute read from texts shows its bounds as the texts they code, made safe for a
+// cell; an attribute of numbers beside it keeps its numbers.
+TEST(TsvReport, BoundsOfTextAttributesShowTheirTexts) {
+  const mining::AttributeNames names({"kind", "size"},
+                                     {{"a b", "two\nlines", "tab\there\x01"}, {}});
+  EXPECT_EQ(mining::tsv_side({0, 1}, {0, 2}, {1, 2}, 2, names, true),
+            "kind=[a b,two\\nlines];size=[2,2]");
+  EXPECT_EQ(mining::tsv_side({0}, {2}, {2}, 1, names, true),
+            "kind=[tab\\there\\x01,tab\\there\\x01]");
+  EXPECT_EQ(mining::tsv_side({0}, {2}, {2}, 1, names, false), "kind");
+  // A bound that is no code of the attribute shows as a number.
+  EXPECT_EQ(mining::tsv_side({0}, {3}, {3}, 1, names, true), "kind=[3,3]");
+}
+
 TEST(TsvReport, PairmergeRowsCarryTheWeightsOfTheirIntervals) {
   std::mt19937 rng(4711);
   for (int round = 0; round < 12; ++round) {

@@ -61,6 +61,17 @@ CASES = {
     "pairmerge_hostile_file_name": ("pairmerge", {'<img src=x onerror="throw 3">.txt':
                                                   "2\n2\n1 2 1\nnan 4 1\n"},
                                     "'<img src=x onerror=\"throw 3\">.txt' out.txt 0.5 5 1 1 0", 1),
+    # A table with a header: column names and the texts of the class column in the page.
+    "pairmerge_iris_csv": ("pairmerge", {},
+                           "--format=csv {ex}/iris.csv out.txt 0.5 20 1 sepal_width 1 class", 0),
+    # Column names and texts with markup, as a CSV table may hold them.
+    "pairmerge_hostile_texts": ("pairmerge", {
+        "t.csv": "\"" + HOSTILE_NAMES[0].replace('"', '""') + "\",b,\"" +
+                 HOSTILE_NAMES[4].replace('"', '""') + "\"\n" +
+                 "".join("\"" + HOSTILE_NAMES[1 + r % 3].replace('"', '""') + "\"," +
+                         str(1 + r % 2) + "," + str(1 + (r // 2) % 2) + "\n" for r in range(12)),
+        "t.classes": "1 0\n2 1\n"},
+        "--format=csv t.csv out.txt 0.5 20 1 2 0", 0),
     # The input is rejected after the options were accepted: the page shows the error.
     "pairmerge_input_error": ("pairmerge", {"t.txt": "2\n2\n1 2 1\nnan 4 1\n"},
                               "t.txt out.txt 0.5 5 1 1 0", 1),
