@@ -1,9 +1,14 @@
 #!/usr/bin/env bash
-# Prints how many processors builds and test runs here may keep busy: what nproc sees, but no
-# more than a cgroup CPU quota allows (a container may see every core of its host while
+# Prints how many processors builds and test runs here may keep busy: PAIRMINING_JOBS when it
+# is set to a whole number, else what nproc sees, but no more than a cgroup CPU quota allows (a container may see every core of its host while
 # being given two of them; running a job per seen core there starves each test past its
 # time limit).
 set -u
+# PAIRMINING_JOBS, a whole number of 1 or more, decides alone.
+case ${PAIRMINING_JOBS:-} in
+  ''|*[!0-9]*|0) ;;
+  *) echo "$PAIRMINING_JOBS"; exit 0 ;;
+esac
 count=$(nproc 2>/dev/null || echo 2)
 quota=""
 period=""
