@@ -20,6 +20,18 @@ double c_atof(std::string_view text);
 // (after white space) with a number.
 std::optional<long long> scan_leading_integer(std::string_view line);
 
+// Whether atoi reads text wholly: optional leading white space, an optional sign, at least one
+// digit and nothing after.
+bool is_whole_integer(std::string_view text);
+
+// Whether strtod reads text wholly (and reads something).
+bool is_whole_double(std::string_view text);
+
+// The warning line of a numeric command-line argument that is not wholly a number, as
+// argument position (label): "text" is not a number; read as read_as.
+std::string not_a_number_warning(int position, std::string_view label, std::string_view text,
+                                 std::string_view read_as);
+
 // A double as a default-formatted output stream writes it (six significant digits, %g style).
 std::string format_double(double value);
 

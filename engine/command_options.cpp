@@ -8,6 +8,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/input_error.h"
 #include "engine/output_places.h"
 #include "engine/progress_meter.h"
 #include "engine/report_file.h"
@@ -20,6 +21,17 @@ std::string CommandOptions::value_or(const std::string& name, const std::string&
   return it == given.end() ? fallback : it->second;
 }
 
+namespace {
+
+// A negative number ("-1", "-0.5", "-.5") is a positional argument, not a short option.
+bool negative_number(std::string_view arg) {
+  if (arg.size() < 2 || arg[0] != '-') return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  return digit(arg[1]) || (arg[1] == '.' && arg.size() > 2 && digit(arg[2]));
+}
+
+}  // namespace
+
 CommandOptions parse_command_options(int argc, const char* const* argv,
                                      const std::vector<OptionSpec>& known) {
   CommandOptions out;
@@ -31,10 +43,12 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
     return nullptr;
   };
   int i = 1;
+  bool ended = false;  // "--" ended the options
   for (; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--") {
       ++i;
+      ended = true;
       break;
     }
     if (arg == "-h" && find("help") != nullptr) {
@@ -42,7 +56,11 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
       out.order.emplace_back("help");
       continue;
     }
-    if (arg.size() < 2 || arg.substr(0, 2) != "--") break;
+    if (arg.size() < 2 || arg[0] != '-' || negative_number(arg)) break;
+    if (arg[1] != '-') {
+      out.error = "unknown option " + printable_excerpt(arg);
+      return out;
+    }
     const std::string_view body = arg.substr(2);
     const std::size_t eq = body.find('=');
     const std::string_view name = body.substr(0, eq);
@@ -64,7 +82,17 @@ CommandOptions parse_command_options(int argc, const char* const* argv,
     out.given[std::string(name)] =
         eq == std::string_view::npos ? std::string() : std::string(body.substr(eq + 1));
   }
-  for (; i < argc; ++i) out.positional.push_back(argv[i]);
+  // Once the positional arguments have started, an option is out of place (unless "--"
+  // ended the options before them); it would otherwise be read as an argument.
+  for (int k = i; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (!ended && arg.size() >= 2 && arg.substr(0, 2) == "--") {
+      out.error = "option " + printable_excerpt(arg) + ": options go before the arguments";
+      out.positional.resize(1);
+      return out;
+    }
+    out.positional.push_back(argv[k]);
+  }
   return out;
 }
 

@@ -1,6 +1,8 @@
 // Long options of both programs: "--name" or "--name=value" before the positional
-// arguments; the first argument that does not begin with "--" starts the positional list,
-// and "--" ends the options. "-h" is the one short option (help).
+// arguments; the first argument that does not begin with "-" (or is a lone "-" or a negative
+// number such as "-1") starts the positional list, and "--" ends the options. "-h" is the one
+// short option (help); any other is unknown, and an argument beginning with "--" among the
+// positional ones is an option out of place (both errors), unless "--" came before them.
 #pragma once
 
 #include <iosfwd>
@@ -32,7 +34,9 @@ struct CommandOptions {
 };
 
 // Splits argv into options (checked against known) and positional arguments. "-h" is
-// taken as "--help" when "help" is known.
+// taken as "--help" when "help" is known. Sets error, with one line, for an unknown option
+// ("unknown option -q"), a malformed one, and an option after the positional arguments
+// have started ("option --tsv=x.tsv: options go before the arguments").
 CommandOptions parse_command_options(int argc, const char* const* argv,
                                      const std::vector<OptionSpec>& known);
 

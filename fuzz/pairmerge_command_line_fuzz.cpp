@@ -20,10 +20,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       static_cast<int>(options.positional.size()), options.positional.data(),
       input.has_header());
   if (!parsed.show_usage && parsed.error.empty()) {
-    // Accepted lines keep their promises: counts not negative, capacity at least 1, and with
-    // a header every categorical column named.
+    // Accepted lines keep their promises: counts not negative, capacity at least 1, right
+    // attributes ascending and each once (a position for each), and with a header every
+    // categorical column named.
     const pairmerge::Arguments& a = parsed.arguments;
     if (a.number_of_result < 1 || a.categorical_count < 0) __builtin_trap();
+    if (a.right_attribute_positions.size() != a.right_attributes.size()) __builtin_trap();
+    for (std::size_t i = 1; i < a.right_attributes.size(); ++i) {
+      if (a.right_attributes[i - 1] >= a.right_attributes[i]) __builtin_trap();
+    }
     if (input.has_header() &&
         (!a.right_attributes.empty() ||
          a.categorical_texts.size() != static_cast<std::size_t>(a.categorical_count))) {

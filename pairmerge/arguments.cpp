@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <ostream>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -44,7 +45,8 @@ void write_help(std::ostream& out) {
          "non-redundant results. The results are then grouped into clusters, which are rated\n"
          "against a class-label file.\n"
          "\n"
-         "Arguments (a text that is not a number reads as 0):\n"
+         "Arguments (a text that is not a number reads as its leading number, or 0, with a\n"
+         "warning on standard error):\n"
          "  input_file         the weighted table: row count, attribute count, then per row\n"
          "                     the values and the row's integer weight, separated by single\n"
          "                     blanks; or, with --format=csv or --format=tsv, a table with a\n"
@@ -54,10 +56,10 @@ void write_help(std::ostream& out) {
          "                     clusters merge\n"
          "  number_of_result   how many results to keep, 1 or more\n"
          "  n                  how many right attributes follow, 0 or more\n"
-         "  right_attribute_i  zero-based column numbers of the right (Y) attributes, in\n"
-         "                     ascending order, each below the table's attribute count;\n"
-         "                     every other column is a left (X) attribute. With a header\n"
-         "                     also column names, in any order\n"
+         "  right_attribute_i  zero-based column numbers of the right (Y) attributes, each\n"
+         "                     once and below the table's attribute count, in any order\n"
+         "                     (taken in ascending order); every other column is a left\n"
+         "                     (X) attribute. With a header also column names\n"
          "  m                  the first m columns are categorical (never coarsened), 0 or\n"
          "                     more; numbers after m are not read. With a header the m\n"
          "                     arguments after m name the categorical columns (names or\n"
@@ -77,7 +79,7 @@ void write_help(std::ostream& out) {
          "The class labels come from the input's file name cut at its first \".\" followed\n"
          "by \".classes\" (data.txt gives data.classes), or from --classes.\n"
          "\n"
-         "Options (before the arguments; \"--\" ends them):\n";
+         "Options (all before the arguments; \"--\" ends them; -h is the only short one):\n";
   mining::write_common_options_help(out);
   out << "  --classes=FILE    rate the clusters against this class-label file instead of\n"
          "                    the one named from input_file\n"
@@ -168,6 +170,19 @@ void check_class_file_option(const std::string& file_name) {
   if (!in.is_open()) throw mining::InputError("option --classes: cannot open " + file_name);
 }
 
+namespace {
+
+// Notes a warning for an integer argument that atoi reads only in part, or not at all.
+void note_integer(ParsedArguments& parsed, const char* const* argv, int position,
+                  std::string_view label) {
+  const std::string_view text = argv[position];
+  if (mining::is_whole_integer(text)) return;
+  parsed.warnings.push_back(mining::not_a_number_warning(
+      position, label, text, std::to_string(mining::c_atoi(text))));
+}
+
+}  // namespace
+
 ParsedArguments parse_arguments(int argc, const char* const* argv, bool header) {
   ParsedArguments parsed;
   const int given = argc - 1;
@@ -179,6 +194,12 @@ ParsedArguments parse_arguments(int argc, const char* const* argv, bool header) 
   a.input_file = argv[1];
   a.output_file = argv[2];
   a.merging_threshold_text = argv[3];
+  if (!mining::is_whole_double(argv[3])) {
+    parsed.warnings.push_back(mining::not_a_number_warning(
+        3, "merging_threshold", argv[3], mining::format_double(mining::c_atof(argv[3]))));
+  }
+  note_integer(parsed, argv, 4, "number_of_result");
+  note_integer(parsed, argv, 5, "number_of_right_attributes");
   a.number_of_result = mining::c_atoi(argv[4]);
   const int n = mining::c_atoi(argv[5]);
   if (n < 0) {
@@ -187,16 +208,22 @@ ParsedArguments parse_arguments(int argc, const char* const* argv, bool header) 
     return parsed;
   }
   if (given - 6 < n) {  // 6 + n could overflow
+    parsed.warnings.clear();  // the usage text is all that is said
     parsed.show_usage = true;
     return parsed;
   }
+  // Per right attribute number: the argument that gives it (table format).
+  std::vector<std::pair<int, int>> right_given;
   for (int i = 0; i < n; ++i) {
     if (header) {
+      // Names and numbers alike: the header decides what each one is.
       a.right_attribute_texts.emplace_back(argv[6 + i]);
     } else {
-      a.right_attributes.push_back(mining::c_atoi(argv[6 + i]));
+      note_integer(parsed, argv, 6 + i, "right attribute");
+      right_given.emplace_back(mining::c_atoi(argv[6 + i]), 6 + i);
     }
   }
+  note_integer(parsed, argv, 6 + n, "number_of_categorical_attributes");
   const int m = mining::c_atoi(argv[6 + n]);
   if (m < 0) {
     parsed.error = "argument " + std::to_string(6 + n) +
@@ -208,6 +235,23 @@ ParsedArguments parse_arguments(int argc, const char* const* argv, bool header) 
     parsed.error = "argument 4 (number_of_result): must be at least 1, got " +
                    std::string(argv[4]);
     return parsed;
+  }
+  // The right attributes are a set: one named twice would end up on both sides, so it is
+  // refused; the others are taken in ascending order, whatever order they were given in.
+  std::stable_sort(right_given.begin(), right_given.end(),
+                   [](const auto& x, const auto& y) { return x.first < y.first; });
+  for (std::size_t k = 1; k < right_given.size(); ++k) {
+    if (right_given[k].first != right_given[k - 1].first) continue;
+    const auto later = std::max(right_given[k].second, right_given[k - 1].second);
+    const auto earlier = std::min(right_given[k].second, right_given[k - 1].second);
+    parsed.error = "argument " + std::to_string(later) + " (right attribute): attribute " +
+                   std::to_string(right_given[k].first) + " is named twice, first by argument " +
+                   std::to_string(earlier);
+    return parsed;
+  }
+  for (const auto& [attribute, position] : right_given) {
+    a.right_attributes.push_back(attribute);
+    a.right_attribute_positions.push_back(position);
   }
   a.categorical_count = m;
   if (header) {
@@ -240,16 +284,25 @@ void set_categorical_list(MergeProblem& problem, std::vector<int> categorical) {
   problem.attributes.categorical_attributes = std::move(categorical);
 }
 
-void check_right_attributes(const MergeProblem& problem) {
+void check_right_attributes(const MergeProblem& problem, const std::vector<int>& positions) {
   const std::vector<int>& right = problem.attributes.right_attributes;
+  // The first argument in command-line order that names no attribute.
+  std::size_t bad = right.size();
+  int bad_position = 0;
   for (std::size_t i = 0; i < right.size(); ++i) {
-    if (right[i] < 0 || right[i] >= problem.table.attribute_count) {
-      throw mining::InputError(
-          "argument " + std::to_string(6 + i) + " (right attribute): " + std::to_string(right[i]) +
-          " is not an attribute of " + problem.input_file + ", which has attributes 0 to " +
-          std::to_string(problem.table.attribute_count - 1));
+    if (right[i] >= 0 && right[i] < problem.table.attribute_count) continue;
+    const int position = i < positions.size() ? positions[i] : 6 + static_cast<int>(i);
+    if (bad == right.size() || position < bad_position) {
+      bad = i;
+      bad_position = position;
     }
   }
+  if (bad == right.size()) return;
+  throw mining::InputError("argument " + std::to_string(bad_position) +
+                           " (right attribute): " + std::to_string(right[bad]) +
+                           " is not an attribute of " + problem.input_file +
+                           ", which has attributes 0 to " +
+                           std::to_string(problem.table.attribute_count - 1));
 }
 
 mining::Collision output_collision(const std::vector<const char*>& positional,

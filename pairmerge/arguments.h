@@ -50,7 +50,9 @@ struct Arguments {
   std::string output_file;
   std::string merging_threshold_text;
   int number_of_result = 0;
-  std::vector<int> right_attributes;
+  std::vector<int> right_attributes;  // ascending, each once
+  // Per right attribute: the argument position that gives it.
+  std::vector<int> right_attribute_positions;
   // m: the first m attributes of the table are categorical (see set_categorical_attributes).
   int categorical_count = 0;
   // A table with a header: the right attributes and the m categorical columns as given, each
@@ -76,14 +78,19 @@ void check_class_file_option(const std::string& file_name);
 struct ParsedArguments {
   bool show_usage = false;
   std::string error;  // empty unless an argument is unacceptable
+  // One line per numeric argument read that is not wholly a number (it still reads as
+  // atoi/atof read it), in argument order; said before the error line.
+  std::vector<std::string> warnings;
   Arguments arguments;
 };
 
-// Converts argv leniently (atoi/atof). Too few arguments, also when the line ends before
-// position 6+n, ask for the usage text; negative counts and a result capacity below 1
-// are errors. For a table with a header (header true) the right attributes are kept as
-// texts, and the m arguments after m are read as the categorical columns: fewer than m of
-// them is an error.
+// Converts argv leniently (atoi/atof), noting a warning for every numeric argument read that
+// is not wholly a number. Too few arguments, also when the line ends before position 6+n,
+// ask for the usage text (and no warnings); negative counts, a result capacity below 1 and a
+// right attribute given twice are errors. The right attributes are kept in ascending order.
+// For a table with a header (header true) the right attributes are kept as texts (names or
+// numbers, no warnings), and the m arguments after m are read as the categorical columns:
+// fewer than m of them is an error.
 ParsedArguments parse_arguments(int argc, const char* const* argv, bool header = false);
 
 // Once the table is read: gives the problem the categorical list 0 .. m-1, listing only the
@@ -96,8 +103,10 @@ void set_categorical_attributes(MergeProblem& problem, int m);
 void set_categorical_list(MergeProblem& problem, std::vector<int> categorical);
 
 // Once the table is read: every right attribute must be a column of the table.
-// Throws InputError naming the argument otherwise.
-void check_right_attributes(const MergeProblem& problem);
+// Throws InputError naming the argument otherwise: the first, in command-line order, of
+// those that are not, its position from positions (per right attribute, as
+// Arguments::right_attribute_positions), or 6 + its index when positions is empty.
+void check_right_attributes(const MergeProblem& problem, const std::vector<int>& positions = {});
 
 // Two of the run's files that are one file (two outputs, or an output and an input), or
 // none: from the positional arguments as given (argv[0] first; those not

@@ -67,6 +67,7 @@ int main(int argc, char** argv) {
     pairmerge::write_usage(std::cerr);
     return end(1);
   }
+  for (const std::string& warning : parsed.warnings) std::cerr << warning << "\n";
   if (!parsed.error.empty()) {
     std::cerr << parsed.error << "\n";
     return end(1);
@@ -105,7 +106,7 @@ int main(int argc, char** argv) {
         html.facts.rows = table.row_count;
         html.facts.attributes = table.attribute_count;
         html.facts.total_weight = static_cast<double>(table.total_weight);
-        pairmerge::check_right_attributes(context->problem);
+        pairmerge::check_right_attributes(context->problem, a.right_attribute_positions);
         pairmerge::run_search(*context, threads, html.wanted() ? &clusters : nullptr);
         searched = true;
         meter.finish();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string_view>
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
@@ -38,7 +39,8 @@ void write_help(std::ostream& out) {
          "the information it adds and pruned by the switched-on tests; the best set pairs\n"
          "are kept as ranked, non-redundant results.\n"
          "\n"
-         "Arguments (a text that is not a number reads as 0):\n"
+         "Arguments (a text that is not a number reads as its leading number, or 0, with a\n"
+         "warning on standard error):\n"
          "  input_file         transactions: per line the attribute numbers present,\n"
          "                     separated by blanks; or, with --format=baskets, per line\n"
          "                     the names of the items present; or, with --format=onehot,\n"
@@ -66,7 +68,7 @@ void write_help(std::ostream& out) {
          "                              folder\n"
          "  <output_file>merge.txt      groups of results whose X or Y sets overlap\n"
          "\n"
-         "Options (before the arguments; \"--\" ends them):\n";
+         "Options (all before the arguments; \"--\" ends them; -h is the only short one):\n";
   mining::write_common_options_help(out);
   out << "  --format=FORM     how input_file is written: transactions (numbers, the\n"
          "                    default); baskets: per line the names of the items present,\n"
@@ -109,6 +111,17 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
   if (argc - 1 < kArgumentCount) {
     parsed.show_usage = true;
     return parsed;
+  }
+  // The labels of arguments 3 to 11, as the usage text names them.
+  static const char* const kLabels[] = {
+      "Pruning_techninque_1", "Pruning_techninque_2", "Pruning_techninque_3",
+      "Pruning_techninque_4", "l", "r", "number_of_result", "number_of_right_attributes",
+      "number_of_ttributes"};
+  for (int position = 3; position <= kArgumentCount; ++position) {
+    const std::string_view text = argv[position];
+    if (mining::is_whole_integer(text)) continue;
+    parsed.warnings.push_back(mining::not_a_number_warning(
+        position, kLabels[position - 3], text, std::to_string(mining::c_atoi(text))));
   }
   SiftSettings& settings = parsed.settings;
   settings.input_file = argv[1];

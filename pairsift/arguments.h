@@ -38,13 +38,17 @@ void write_help(std::ostream& out);
 struct ParsedArguments {
   bool show_usage = false;
   std::string error;  // empty unless an argument is unacceptable
+  // One line per argument 3 to 11 that is not wholly a number (it still reads as atoi reads
+  // it), in argument order; said before the error line.
+  std::vector<std::string> warnings;
   SiftSettings settings;  // categorical list left empty: see apply_categorical_count
   int categorical_count = 0;      // m, argument 11
 };
 
-// Converts argv leniently (atoi; a switch is on when its integer is not 0). Fewer than eleven arguments ask for the usage text;
-// a result capacity below 1 and a negative left count are errors. Arguments after the
-// eleventh are ignored.
+// Converts argv leniently (atoi; a switch is on when its integer is not 0), noting a warning
+// for every numeric argument that is not wholly a number. Fewer than eleven arguments ask
+// for the usage text (and no warnings); a result capacity below 1 and a negative left count
+// are errors. Arguments after the eleventh are ignored.
 ParsedArguments parse_arguments(int argc, const char* const* argv);
 
 // Once the transactions are read: the categorical attributes become 0 .. m-1, listed by id

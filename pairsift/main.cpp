@@ -71,6 +71,7 @@ int main(int argc, char** argv) {
     pairsift::write_usage(std::cerr);
     return end(1);
   }
+  for (const std::string& warning : parsed.warnings) std::cerr << warning << "\n";
   if (!parsed.error.empty()) {
     std::cerr << parsed.error << "\n";
     return end(1);

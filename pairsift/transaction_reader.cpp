@@ -66,10 +66,12 @@ int attribute_number(const char* token, std::size_t length, const std::string& f
   if (value > kLargestAttribute) {
     refuse_token(file, line, text, "is too large (at most " + std::to_string(INT_MAX - 1) + ")");
   }
-  if (lenient != nullptr && lenient->line == 0 && end != token + length) {
-    lenient->text.assign(token, length);
-    lenient->line = line;
-    lenient->number = static_cast<int>(value);
+  if (lenient != nullptr && end != token + length) {
+    if (lenient->count++ == 0) {
+      lenient->text.assign(token, length);
+      lenient->line = line;
+      lenient->number = static_cast<int>(value);
+    }
   }
   return static_cast<int>(value);
 }
@@ -94,14 +96,20 @@ void read_transactions(SiftContext& s) {
     throw mining::InputError(s.input_file + ": out of memory after reading " +
                              std::to_string(rows) + " rows");
   }
-  // Names read as numbers give attribute 0 (or the number they start with); a file named as
-  // one of names was most likely meant for a named format.
-  const std::string hint = named_format_hint(s.input_file);
-  if (lenient.line == 1 && !hint.empty()) {
-    *s.errors << (where(s.input_file, 1) + "\"" + mining::printable_excerpt(lenient.text) +
-                  "\" is not an attribute number and reads as attribute " +
-                  std::to_string(lenient.number) + "; a file of item names reads with " + hint +
-                  "\n");
+  // Names read as numbers give attribute 0 (or the number they start with): said once, for
+  // the first such token. A file named as one of names was most likely meant for a named
+  // format.
+  if (lenient.count > 0) {
+    const std::string hint = lenient.line == 1 ? named_format_hint(s.input_file) : "";
+    std::string warning = where(s.input_file, lenient.line) + "\"" +
+                          mining::printable_excerpt(lenient.text) +
+                          "\" is not an attribute number and reads as attribute " +
+                          std::to_string(lenient.number);
+    warning += lenient.count == 1 ? " (the only such token)"
+                                  : " (the first of " + std::to_string(lenient.count) +
+                                        " such tokens)";
+    if (!hint.empty()) warning += "; a file of item names reads with " + hint;
+    *s.errors << warning << "\n";
     s.errors->flush();
   }
 }

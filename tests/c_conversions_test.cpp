@@ -36,3 +36,26 @@ TEST(Conversions, DoublesPrintLikeTheDefaultStream) {
   EXPECT_EQ(format_double(2.35), "2.35");
   EXPECT_EQ(format_double(1234.5678), "1234.57");
 }
+
+TEST(Conversions, WholeNumbers) {
+  struct Case {
+    const char* text;
+    bool integer;
+    bool real;
+  };
+  const Case cases[] = {
+      {"42", true, true},     {"  -7", true, true},  {"+0", true, true},   {"\t3", true, true},
+      {"7 ", false, false},   {"", false, false},    {"-", false, false},  {"3x", false, false},
+      {"2.5", false, true},   {"1e3", false, true},  {".5", false, true},  {"0x1A", false, true},
+      {"nan", false, true},   {"0,5", false, false}, {"abc", false, false}, {" ", false, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(is_whole_integer(c.text), c.integer) << c.text;
+    EXPECT_EQ(is_whole_double(c.text), c.real) << c.text;
+  }
+  EXPECT_FALSE(is_whole_double(std::string_view("1\0", 2)));
+  EXPECT_EQ(not_a_number_warning(3, "merging_threshold", "0,5", "0"),
+            "argument 3 (merging_threshold): \"0,5\" is not a number; read as 0");
+  EXPECT_EQ(not_a_number_warning(9, "l", "a\tb", "0"),
+            "argument 9 (l): \"a\\tb\" is not a number; read as 0");
+}

@@ -160,4 +160,58 @@ run_in classes/run "$pairmerge" --classes="$examples/iris_rowid.classes" ../data
 cmp -s "$scratch/classes/run/out.txtmerge.txt" "$scratch/plain_pairmerge/out.txtmerge.txt" ||
   fail "--classes: merge report differs from the one rated against the file beside the input"
 
+# Refused before anything is written, with one line on standard error and status 1: options
+# out of place, short options other than -h, and a right attribute named twice.
+refusals=(
+  "pairmerge|option --tsv=x.tsv: options go before the arguments|$examples/iris_rowid.txt out.txt --tsv=x.tsv 0.5 20 1 1 0"
+  "pairsift|option --quiet: options go before the arguments|$examples/iris_transactions.txt out.txt 0 1 1 0 1 1 20 3 0 --quiet"
+  "pairsift|unknown option -q|-q $examples/iris_transactions.txt out.txt 0 1 1 0 1 1 20 3 0"
+  "pairmerge|unknown option -t|--quiet -t 4 $examples/iris_rowid.txt out.txt 0.5 20 1 1 0"
+  "pairmerge|argument 8 (right attribute): attribute 1 is named twice, first by argument 6|$examples/iris_rowid.txt out.txt 0.5 20 3 1 3 1 0"
+)
+k=0
+for refusal in "${refusals[@]}"; do
+  IFS='|' read -r prog line words <<< "$refusal"
+  read -r -a argv <<< "$words"
+  k=$((k + 1))
+  run_in "refused_$k" "${!prog}" "${argv[@]}"
+  [ "$(cat "$scratch/refused_$k.status")" = 1 ] || fail "$prog $words: status $(cat "$scratch/refused_$k.status")"
+  [ "$(cat "$scratch/refused_$k.stderr")" = "$line" ] ||
+    fail "$prog $words: standard error \"$(cat "$scratch/refused_$k.stderr")\", expected \"$line\""
+  [ -s "$scratch/refused_$k.stdout" ] && fail "$prog $words wrote to standard output"
+  [ -z "$(ls -A "$scratch/refused_$k")" ] || fail "$prog $words wrote $(ls -A "$scratch/refused_$k")"
+done
+
+# Numbers that are not wholly numbers read as before, with one warning line each, in
+# argument order; every report is that of the numbers they read as. Right attributes given
+# out of order are taken in ascending order.
+lenient=(
+  "pairmerge|0,5 20x 1 1 0|0 20 1 1 0|argument 3 (merging_threshold): \"0,5\" is not a number; read as 0
+argument 4 (number_of_result): \"20x\" is not a number; read as 20"
+  "pairmerge|0.5 20 2 3 1 0|0.5 20 2 1 3 0|"
+  "pairsift|0 1 1 0 1x 1 20 3 0 extra|0 1 1 0 1 1 20 3 0|argument 7 (l): \"1x\" is not a number; read as 1"
+)
+k=0
+for case in "${lenient[@]}"; do
+  IFS='|' read -r -d '' prog given same warnings <<< "$case"
+  warnings=${warnings%$'\n'}
+  read -r -a given_argv <<< "$given"
+  read -r -a same_argv <<< "$same"
+  input=$examples/iris_rowid.txt
+  [ "$prog" = pairsift ] && input=$examples/iris_transactions.txt
+  k=$((k + 1))
+  run_in "lenient_$k" "${!prog}" --quiet "$input" out.txt "${given_argv[@]}"
+  run_in "lenient_same_$k" "${!prog}" --quiet "$input" out.txt "${same_argv[@]}"
+  [ "$(cat "$scratch/lenient_$k.status")" = 0 ] || fail "$prog $given: status"
+  [ "$(cat "$scratch/lenient_$k.stderr")" = "$warnings" ] ||
+    fail "$prog $given: standard error \"$(cat "$scratch/lenient_$k.stderr")\""
+  diff -r "$scratch/lenient_$k" "$scratch/lenient_same_$k" > /dev/null ||
+    fail "$prog $given: reports differ from those of $same"
+done
+# A warning comes before the error line of the same command line.
+run_in lenient_refused "$pairsift" "${sift_args[0]}" out.txt 0 1 1 0 1 1 none 3 0
+[ "$(cat "$scratch/lenient_refused.stderr")" = 'argument 9 (number_of_result): "none" is not a number; read as 0
+argument 9 (number_of_result): must be at least 1, got none' ] ||
+  fail "warning and error: \"$(cat "$scratch/lenient_refused.stderr")\""
+
 exit $failed

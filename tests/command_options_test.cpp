@@ -21,11 +21,13 @@ std::vector<std::string> positional(const mining::CommandOptions& o) {
 }  // namespace
 
 TEST(CommandOptions, OptionsComeBeforeThePositionalList) {
-  const auto o = parse({"--threads=3", "--quiet", "in.txt", "--quiet", "-1"});
+  // A lone "-" and negative numbers are positional arguments (so is a short option once
+  // the positional list has started).
+  const auto o = parse({"--threads=3", "--quiet", "in.txt", "-", "-1", "-q"});
   ASSERT_EQ(o.error, "");
   EXPECT_EQ(o.value_or("threads", ""), "3");
   EXPECT_TRUE(o.has("quiet"));
-  EXPECT_EQ(positional(o), (std::vector<std::string>{"in.txt", "--quiet", "-1"}));
+  EXPECT_EQ(positional(o), (std::vector<std::string>{"in.txt", "-", "-1", "-q"}));
   EXPECT_STREQ(o.positional[0], "prog");
 
   const auto ended = parse({"--quiet", "--", "--threads=2", "x"});
@@ -34,6 +36,37 @@ TEST(CommandOptions, OptionsComeBeforeThePositionalList) {
 
   EXPECT_TRUE(parse({"-h"}).has("help"));
   EXPECT_EQ(positional(parse({"-5", "x"})), (std::vector<std::string>{"-5", "x"}));
+}
+
+TEST(CommandOptions, OptionsOutOfPlaceOrShortAreRefused) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+    std::vector<std::string> positional;
+  };
+  const std::vector<Case> cases = {
+      {{"in.txt", "out.txt", "--tsv=x.tsv"}, "option --tsv=x.tsv: options go before the arguments", {}},
+      {{"--quiet", "in.txt", "--quiet", "1"}, "option --quiet: options go before the arguments", {}},
+      {{"in.txt", "--frobnicate"}, "option --frobnicate: options go before the arguments", {}},
+      {{"in.txt", "--"}, "option --: options go before the arguments", {}},
+      {{"-q", "in.txt"}, "unknown option -q", {}},
+      {{"--quiet", "-t", "4", "in.txt"}, "unknown option -t", {}},
+      {{"-help", "in.txt"}, "unknown option -help", {}},
+      // After "--" everything is positional, and so are "-", "-1", "-0.5" and "-.5".
+      {{"--", "in.txt", "--tsv=x.tsv", "-q"}, "", {"in.txt", "--tsv=x.tsv", "-q"}},
+      {{"-", "-0.5", "-.5", "-1x"}, "", {"-", "-0.5", "-.5", "-1x"}},
+  };
+  for (const Case& c : cases) {
+    std::vector<const char*> argv = {"prog"};
+    for (const std::string& a : c.args) argv.push_back(a.c_str());
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const mining::CommandOptions o =
+        mining::parse_command_options(static_cast<int>(argv.size()), argv.data(), kKnown);
+    EXPECT_EQ(o.error, c.error);
+    if (c.error.empty()) {
+      EXPECT_EQ(positional(o), c.positional);
+    }
+  }
 }
 
 TEST(CommandOptions, RefusesUnknownOrMalformedOptions) {

@@ -180,7 +180,8 @@ refused names_beside_format "option --names: the item names of --format=onehot n
 refused copy_over_input "--write-numbered $data/iris.basket is the same file as argument 1" \
   --format=baskets --write-numbered="$data/iris.basket" "$data/iris.basket" out.txt 0 1 1 0 1 1 20 3 0
 
-# A file of names given without --format reads as numbers, as before, with one hint line.
+# A file of names given without --format reads as numbers, as before, with one warning line
+# (pointing to --format for the .basket file).
 cp "$data/iris.basket" "$data/iris_as_numbers.txt"
 run names_as_numbers "$data/iris_as_numbers.txt" out.txt 0 1 1 0 1 1 20 1 0
 run names_as_numbers_hinted "$data/iris.basket" out.txt 0 1 1 0 1 1 20 1 0
@@ -192,9 +193,14 @@ diff -r "$scratch/names_as_numbers" "$scratch/names_as_numbers_hinted" > /dev/nu
   cmp -s <(mask_time "$scratch/names_as_numbers.stdout") \
          <(mask_time "$scratch/names_as_numbers_hinted.stdout") ||
   fail "a .basket file without --format: reports or standard output differ from a .txt one"
-[ -s "$scratch/names_as_numbers.stderr" ] && fail "a .txt file of names got a hint"
+# Both say the tokens that are not numbers in one line; only the .basket file gets the hint.
+[ "$(wc -l < "$scratch/names_as_numbers.stderr")" = 1 ] &&
+grep -qF 'iris_as_numbers.txt: line 1: "class=setosa,sepal_length=low,sepal_width=middle,petal_lengt..." is not an attribute number and reads as attribute 0 (the first of 150 such tokens)' \
+  "$scratch/names_as_numbers.stderr" ||
+  fail "a .txt file of names: standard error is \"$(cat "$scratch/names_as_numbers.stderr")\""
+grep -qF -- '--format' "$scratch/names_as_numbers.stderr" && fail "a .txt file of names got a hint"
 [ "$(wc -l < "$scratch/names_as_numbers_hinted.stderr")" = 1 ] &&
-grep -qF 'iris.basket: line 1: "class=setosa,sepal_length=low,sepal_width=middle,petal_lengt..." is not an attribute number and reads as attribute 0; a file of item names reads with --format=baskets' \
+grep -qF 'iris.basket: line 1: "class=setosa,sepal_length=low,sepal_width=middle,petal_lengt..." is not an attribute number and reads as attribute 0 (the first of 150 such tokens); a file of item names reads with --format=baskets' \
   "$scratch/names_as_numbers_hinted.stderr" ||
   fail "a .basket file without --format: standard error is \"$(cat "$scratch/names_as_numbers_hinted.stderr")\""
 

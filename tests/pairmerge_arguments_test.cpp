@@ -164,3 +164,91 @@ TEST(PairmergeArguments, TableInputOptions) {
     EXPECT_EQ(e, message);
   }
 }
+
+TEST(PairmergeArguments, NumbersThatAreNotWhollyNumbersAreSaidInArgumentOrder) {
+  struct Case {
+    std::vector<const char*> args;
+    bool header;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {{"d", "o", "0.5", "10", "1", "2", "0", "x", "y"}, false, {}},
+      {{"d", "o", " 1e-1", " +10", " 1", "-2", "+0"}, false, {}},
+      {{"d", "o", "0,5", "10x", "1", "2", "0"},
+       false,
+       {"argument 3 (merging_threshold): \"0,5\" is not a number; read as 0",
+        "argument 4 (number_of_result): \"10x\" is not a number; read as 10"}},
+      {{"d", "o", "", "5", "2", "three", "1.5", "m", "names", "after"},
+       false,
+       {"argument 3 (merging_threshold): \"\" is not a number; read as 0",
+        "argument 6 (right attribute): \"three\" is not a number; read as 0",
+        "argument 7 (right attribute): \"1.5\" is not a number; read as 1",
+        "argument 8 (number_of_categorical_attributes): \"m\" is not a number; read as 0"}},
+      {{"d", "o", "0.5x", "5", "1", "2", "0 "},
+       false,
+       {"argument 3 (merging_threshold): \"0.5x\" is not a number; read as 0.5",
+        "argument 7 (number_of_categorical_attributes): \"0 \" is not a number; read as 0"}},
+      // With a header the right attributes and categorical columns may be names.
+      {{"d.csv", "o", "0.5", "10", "2", "class", "3", "1x", "petal_width"},
+       true,
+       {"argument 8 (number_of_categorical_attributes): \"1x\" is not a number; read as 1"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto parsed = c.header ? parse_with_header(c.args) : parse(c.args);
+    EXPECT_FALSE(parsed.show_usage);
+    EXPECT_EQ(parsed.error, "");
+    EXPECT_EQ(parsed.warnings, c.warnings);
+  }
+  // Warnings come with the error of the same line, and not with the usage text.
+  const auto negative = parse({"d", "o", "half", "10", "-1", "x"});
+  EXPECT_EQ(negative.warnings,
+            (std::vector<std::string>{"argument 3 (merging_threshold): \"half\" is not a number; "
+                                      "read as 0"}));
+  EXPECT_EQ(negative.error, "argument 5 (number_of_right_attributes): must not be negative, got -1");
+  const auto none = parse({"d", "o", "0.5", "many", "1", "x", "0"});
+  EXPECT_EQ(none.warnings.size(), 2u);
+  EXPECT_EQ(none.error, "argument 4 (number_of_result): must be at least 1, got many");
+  const auto usage = parse({"d", "o", "half", "10", "3x", "1", "2"});
+  EXPECT_TRUE(usage.show_usage);
+  EXPECT_TRUE(usage.warnings.empty());
+}
+
+TEST(PairmergeArguments, RightAttributesAreASet) {
+  struct Case {
+    std::vector<const char*> args;
+    std::string error;
+    std::vector<int> right;
+    std::vector<int> positions;
+  };
+  const std::vector<Case> cases = {
+      {{"d", "o", "0.5", "10", "3", "4", "1", "2", "0"}, "", {1, 2, 4}, {7, 8, 6}},
+      {{"d", "o", "0.5", "10", "2", "0", "5", "0"}, "", {0, 5}, {6, 7}},
+      {{"d", "o", "0.5", "10", "3", "2", "1", "2", "0"},
+       "argument 8 (right attribute): attribute 2 is named twice, first by argument 6", {}, {}},
+      {{"d", "o", "0.5", "10", "3", "4", "02", "2x", "0"},
+       "argument 8 (right attribute): attribute 2 is named twice, first by argument 7", {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const auto parsed = parse(c.args);
+    EXPECT_EQ(parsed.error, c.error);
+    if (!c.error.empty()) continue;
+    EXPECT_EQ(parsed.arguments.right_attributes, c.right);
+    EXPECT_EQ(parsed.arguments.right_attribute_positions, c.positions);
+  }
+  // Once sorted, an attribute beyond the table is named by the argument that gave it, the
+  // first one in command-line order when there are several.
+  const auto parsed = parse({"d", "o", "0.5", "10", "3", "9", "-1", "1", "0"});
+  ASSERT_EQ(parsed.error, "");
+  pairmerge::MergeContext s("data.txt", "out", parsed.arguments.right_attributes, 1, "0");
+  s.problem.table.attribute_count = 3;
+  try {
+    pairmerge::check_right_attributes(s.problem, parsed.arguments.right_attribute_positions);
+    ADD_FAILURE();
+  } catch (const mining::InputError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "argument 6 (right attribute): 9 is not an attribute of data.txt, which has "
+              "attributes 0 to 2");
+  }
+}

@@ -93,3 +93,36 @@ TEST(PairsiftArguments, CategoricalListHoldsOnlyAttributesPresentInSomeRow) {
   EXPECT_EQ(s.attributes.categorical_attributes, (std::vector<int>{0, 1, 2}));
   EXPECT_EQ(s.attributes.categorical_count, 3);
 }
+
+TEST(PairsiftArguments, NumbersThatAreNotWhollyNumbersAreSaidInArgumentOrder) {
+  struct Case {
+    std::vector<const char*> args;
+    std::vector<std::string> warnings;
+  };
+  const std::vector<Case> cases = {
+      {{"in", "out", "0", "1", " +1", "-1", "1", "1", "10", "2", "0", "extra"}, {}},
+      {{"in", "out", "on", "1", "1", "1.5", "1", "1", "10", "2", "0"},
+       {"argument 3 (Pruning_techninque_1): \"on\" is not a number; read as 0",
+        "argument 6 (Pruning_techninque_4): \"1.5\" is not a number; read as 1"}},
+      {{"in", "out", "0", "0", "0", "0", "l", "2r", "10 ", "", "-"},
+       {"argument 7 (l): \"l\" is not a number; read as 0",
+        "argument 8 (r): \"2r\" is not a number; read as 2",
+        "argument 9 (number_of_result): \"10 \" is not a number; read as 10",
+        "argument 10 (number_of_right_attributes): \"\" is not a number; read as 0",
+        "argument 11 (number_of_ttributes): \"-\" is not a number; read as 0"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    const pairsift::ParsedArguments p = parse(c.args);
+    EXPECT_EQ(p.error, "");
+    EXPECT_EQ(p.warnings, c.warnings);
+  }
+  // Said along with an error, not with the usage text.
+  const pairsift::ParsedArguments refused =
+      parse({"in", "out", "0", "0", "0", "0", "1", "1", "ten", "2", "0"});
+  EXPECT_EQ(refused.warnings,
+            (std::vector<std::string>{"argument 9 (number_of_result): \"ten\" is not a number; "
+                                      "read as 0"}));
+  EXPECT_EQ(refused.error, "argument 9 (number_of_result): must be at least 1, got ten");
+  EXPECT_TRUE(parse({"in", "out", "x", "1", "1", "1", "1", "1", "10", "2"}).warnings.empty());
+}

@@ -180,20 +180,25 @@ TEST(TransactionReader, NamedFileWithNamesPointsToTheFormats) {
   };
   const std::vector<Case> cases = {
       {"shop.csv", "milk,bread\n1\n", "shop.csv: line 1: \"milk,bread\" is not an attribute "
-       "number and reads as attribute 0; a file of item names reads with --format=baskets or "
-       "--format=onehot\n", ""},
+       "number and reads as attribute 0 (the only such token); a file of item names reads with "
+       "--format=baskets or --format=onehot\n", ""},
       {"shop.BASKET", "3 4eggs 5\n", "shop.BASKET: line 1: \"4eggs\" is not an attribute number "
-       "and reads as attribute 4; a file of item names reads with --format=baskets\n", ""},
+       "and reads as attribute 4 (the only such token); a file of item names reads with "
+       "--format=baskets\n", ""},
       {"shop.tsv", "a\tb\n", "shop.tsv: line 1: \"a\\tb\" is not an attribute number and reads "
-       "as attribute 0; a file of item names reads with --format=baskets or --format=onehot, "
-       "with --separator=tab\n", ""},
+       "as attribute 0 (the only such token); a file of item names reads with --format=baskets "
+       "or --format=onehot, with --separator=tab\n", ""},
       {"shop.basket", "nan,milk\n", "", "shop.basket: line 1: attribute number \"nan,milk\" is "
        "not a number (a file of item names reads with --format=baskets)"},
-      // Names on a later line, numbers only, and other file names: as before.
-      {"shop.csv", "1 2\nmilk\n", "", ""},
+      // Names on a later line and other file names: the warning without the hint; numbers
+      // only: nothing.
+      {"shop.csv", "1 2\nmilk\n", "shop.csv: line 2: \"milk\" is not an attribute number and "
+       "reads as attribute 0 (the only such token)\n", ""},
       {"shop.csv", "1 2.5\n", "", ""},
-      {"shop.txt", "milk,bread\n", "", ""},
-      {"csv", "milk\n", "", ""},
+      {"shop.txt", "milk,bread\n", "shop.txt: line 1: \"milk,bread\" is not an attribute number "
+       "and reads as attribute 0 (the only such token)\n", ""},
+      {"csv", "milk\n", "csv: line 1: \"milk\" is not an attribute number and reads as "
+       "attribute 0 (the only such token)\n", ""},
       {"shop.txt", "nan\n", "", "shop.txt: line 1: attribute number \"nan\" is not a number"},
   };
   for (const Case& c : cases) {
