@@ -13,13 +13,10 @@ namespace mining {
 
 namespace {
 
-// How an error line shows a control character: its code, and its usual name where it has one.
-std::string control_character_name(unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  text += kHex[c >> 4];
-  text += kHex[c & 15];
-  if (c == '\r') text += " (carriage return)";
+// How a names-file error shows a control character: as every error line does, and a NUL or
+// an escape (what a names file holds by mistake more often than other codes) by name too.
+std::string names_control_character(unsigned char c) {
+  std::string text = control_character_name(c);
   if (c == 0) text += " (NUL)";
   if (c == 0x1b) text += " (escape)";
   return text;
@@ -60,7 +57,7 @@ AttributeNames read_attribute_names(const std::string& file_name) {
       const unsigned char u = static_cast<unsigned char>(c);
       if ((u < 0x20 && c != '\t') || u == 0x7f) {
         throw InputError(where + "a name must not hold the control character " +
-                         control_character_name(u));
+                         names_control_character(u));
       }
     }
     const std::size_t tab = line.find('\t');

@@ -27,4 +27,30 @@ std::string printable_excerpt(std::string_view text) {
   return out;
 }
 
+std::string quoted_excerpt(std::string_view text) {
+  std::string shown(1, '"');
+  shown += printable_excerpt(text);
+  shown += '"';
+  return shown;
+}
+
+int first_control_character(std::string_view text) {
+  for (const char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7f) return u;
+  }
+  return -1;
+}
+
+std::string control_character_name(int c) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string text = "0x";
+  text += kHex[(c >> 4) & 15];
+  text += kHex[c & 15];
+  if (c == '\n') text += " (line feed)";
+  if (c == '\r') text += " (carriage return)";
+  if (c == '\t') text += " (tab)";
+  return text;
+}
+
 }  // namespace mining

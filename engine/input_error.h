@@ -19,4 +19,15 @@ class InputError : public std::runtime_error {
 inline constexpr std::size_t kExcerptLength = 60;
 std::string printable_excerpt(std::string_view text);
 
+// The printable excerpt of text in double quotes, as error lines quote input.
+std::string quoted_excerpt(std::string_view text);
+
+// The first control character of text (below 0x20, or 0x7F), or -1 when it holds none: a
+// name reaches tables and pages as it stands, where a line end or a tab would break a row.
+int first_control_character(std::string_view text);
+
+// How an error line shows a control character: its code, and its name where a reader would
+// not know it by the code ("0x0D (carriage return)").
+std::string control_character_name(int c);
+
 }  // namespace mining

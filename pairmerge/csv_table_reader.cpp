@@ -31,6 +31,7 @@ using mining::CsvField;
 using mining::FieldKind;
 using mining::InputError;
 using mining::printable_excerpt;
+using mining::quoted_excerpt;
 
 struct TextHash {
   using is_transparent = void;
@@ -91,32 +92,12 @@ struct Header {
   int columns() const { return static_cast<int>(names.size()); }
 };
 
-// How an error line shows a control character.
-std::string control_character_name(unsigned char c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  text += kHex[c >> 4];
-  text += kHex[c & 15];
-  if (c == '\n') text += " (line feed)";
-  if (c == '\r') text += " (carriage return)";
-  if (c == '\t') text += " (tab)";
-  return text;
-}
-
 // "file: line L, column C (name): ", the column counted from 1 as a spreadsheet shows it.
 std::string at(const std::string& file, long long line, int column, const Header& header) {
   std::string text = file + ": line " + std::to_string(line) + ", column " +
                      std::to_string(column + 1);
   if (!header.names[column].empty()) text += " (" + printable_excerpt(header.names[column]) + ")";
   return text + ": ";
-}
-
-// text in quotes, as an error line shows it.
-std::string in_quotes(std::string_view text) {
-  std::string shown = "\"";
-  shown += printable_excerpt(text);
-  shown += '"';
-  return shown;
 }
 
 std::string trimmed(std::string_view text) {
@@ -150,7 +131,7 @@ Header read_header(mining::CsvRecordReader& reader, std::vector<CsvField>& field
         throw InputError(file + ": line " + std::to_string(fields[c].line) + ", column " +
                          std::to_string(c + 1) +
                          ": a column name must not hold the control character " +
-                         control_character_name(u));
+                         mining::control_character_name(u));
       }
     }
     header.names.emplace_back(fields[c].text);
@@ -161,7 +142,7 @@ Header read_header(mining::CsvRecordReader& reader, std::vector<CsvField>& field
     if (!added) {
       throw InputError(file + ": line " + std::to_string(line) + ": columns " +
                        std::to_string(seen->second + 1) + " and " + std::to_string(c + 1) +
-                       " are both named " + in_quotes(header.names[c]));
+                       " are both named " + quoted_excerpt(header.names[c]));
     }
   }
   if (!settings.weight_column.empty()) {
@@ -172,7 +153,7 @@ Header read_header(mining::CsvRecordReader& reader, std::vector<CsvField>& field
                          file + ", which has columns 0 to " +
                          std::to_string(header.columns() - 1));
       }
-      throw InputError("option --weight: " + in_quotes(settings.weight_column) +
+      throw InputError("option --weight: " + quoted_excerpt(settings.weight_column) +
                        " is not a column of " + file + "; " +
                        mining::closest_names_phrase(header.names, settings.weight_column));
     }
@@ -258,7 +239,7 @@ class RowSource {
   [[noreturn]] void refuse_missing(long long line, int column, std::string_view text) const {
     const std::string value = trimmed(text);
     throw InputError(at(file_, line, column, header_) + "missing value " +
-                     (value.empty() ? std::string("(an empty field)") : in_quotes(value)) +
+                     (value.empty() ? std::string("(an empty field)") : quoted_excerpt(value)) +
                      "; --missing=drop leaves out the rows that have one");
   }
 
@@ -283,7 +264,7 @@ int row_weight(FieldKind kind, double value, std::string_view text, const std::s
   const std::string written = trimmed(text);
   const std::string shown = printable_excerpt(written);
   if (kind == FieldKind::text) {
-    throw InputError(where + "weight " + in_quotes(written) + " is not a number");
+    throw InputError(where + "weight " + quoted_excerpt(written) + " is not a number");
   }
   const bool negative = kind == FieldKind::not_finite ? written.front() == '-' : value < 0;
   if (negative) throw InputError(where + "negative weight " + shown);
@@ -404,7 +385,7 @@ void parse_csv_table(std::istream& in, const std::string& file, std::int64_t ava
       AttributeState& state = states[a];
       if (kind == FieldKind::not_finite) {
         throw InputError(at(file, fields[c].line, c, header) + "value " +
-                         in_quotes(trimmed(fields[c].text)) + " is not a finite number");
+                         quoted_excerpt(trimmed(fields[c].text)) + " is not a finite number");
       }
       if (kind == FieldKind::text && !state.texts) {
         state.texts = true;

@@ -13,15 +13,9 @@
 
 namespace pairmerge {
 
-namespace {
+using mining::quoted_excerpt;
 
-// text in quotes, as an error line shows it.
-std::string in_quotes(const std::string& text) {
-  std::string shown = "\"";
-  shown += mining::printable_excerpt(text);
-  shown += '"';
-  return shown;
-}
+namespace {
 
 // The attribute that argument position names, or an error naming the argument.
 int attribute_named(const std::string& text, int position, const char* role,
@@ -33,7 +27,7 @@ int attribute_named(const std::string& text, int position, const char* role,
     return static_cast<int>(same_name - attribute_names.begin());
   }
   if (weight_name != nullptr && text == *weight_name) {
-    throw mining::InputError(argument + in_quotes(text) +
+    throw mining::InputError(argument + quoted_excerpt(text) +
                              " is the weight column (--weight), not an attribute");
   }
   const std::optional<int> numbered = mining::find_column(attribute_names, text);
@@ -45,7 +39,7 @@ int attribute_named(const std::string& text, int position, const char* role,
              ? std::string(", which has none")
              : ", which has attributes 0 to " + std::to_string(attribute_names.size() - 1)));
   }
-  throw mining::InputError(argument + in_quotes(text) + " is not a column of " + file + "; " +
+  throw mining::InputError(argument + quoted_excerpt(text) + " is not a column of " + file + "; " +
                            mining::closest_names_phrase(attribute_names, text));
 }
 
@@ -67,10 +61,10 @@ ColumnChoice choose_columns(const Arguments& arguments,
       // both sides.
       const std::string given = mining::whole_number(right[i])
                                     ? mining::printable_excerpt(right[i])
-                                    : in_quotes(right[i]);
+                                    : quoted_excerpt(right[i]);
       throw mining::InputError("argument " + std::to_string(position) +
                                " (right attribute): " + given + " names attribute " +
-                               std::to_string(a) + " (" + in_quotes(attribute_names[a]) +
+                               std::to_string(a) + " (" + quoted_excerpt(attribute_names[a]) +
                                "), which argument " + std::to_string(named_by[a]) +
                                " names already");
     }

@@ -139,12 +139,12 @@ std::vector<std::string> parse_baskets(std::istream& in, const std::string& file
         if (name.empty()) continue;
         int code = codes.find(name);
         if (code < 0) {
-          const int control = control_character_in(name);
+          const int control = mining::first_control_character(name);
           if (control >= 0) {
             throw InputError(file + ": line " + std::to_string(fields[f].line) + ", column " +
                              std::to_string(f + 1) +
                              ": an item name must not hold the control character " +
-                             control_character_name(control));
+                             mining::control_character_name(control));
           }
           if (codes.size() >= kMostItems) {
             throw InputError(file + ": line " + std::to_string(fields[f].line) +
@@ -162,11 +162,8 @@ std::vector<std::string> parse_baskets(std::istream& in, const std::string& file
       rows_read = rows.rows();
     }
     last_row = {};
-    const CodedNames coded = codes.take_coded();
-    const std::vector<int> number_of_code =
-        number_items(coded, settings.left, {file, settings.left_file, false});
-    rows.number_into(t, number_of_code);
-    return names_by_number(coded, number_of_code);
+    return number_read_items(codes.take_coded(), rows, settings.left,
+                             {file, settings.left_file, false}, t);
   } catch (const std::bad_alloc&) {
     // What the reading held is given back by now, so the message itself finds memory.
     t = mining::Table{};

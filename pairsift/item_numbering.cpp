@@ -17,16 +17,10 @@ namespace pairsift {
 namespace {
 
 using mining::InputError;
+using mining::quoted_excerpt;
 
 // Rows of up to this many items are sorted as they are made; longer ones afterwards.
 constexpr std::size_t kShortRow = 16;
-
-std::string in_quotes(std::string_view text) {
-  std::string shown = "\"";
-  shown += mining::printable_excerpt(text);
-  shown += '"';
-  return shown;
-}
 
 // "the closest item names are "a", "b" and "c"", pointing from text to the held names.
 std::string closest_items_phrase(const std::vector<std::string>& held, std::string_view text,
@@ -37,31 +31,12 @@ std::string closest_items_phrase(const std::vector<std::string>& held, std::stri
       closest.size() == 1 ? "the closest item name is " : "the closest item names are ";
   for (std::size_t k = 0; k < closest.size(); ++k) {
     if (k > 0) phrase += k + 1 == closest.size() ? " and " : ", ";
-    phrase += in_quotes(closest[k]);
+    phrase += quoted_excerpt(closest[k]);
   }
   return phrase;
 }
 
 }  // namespace
-
-int control_character_in(std::string_view name) {
-  for (const char c : name) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7f) return u;
-  }
-  return -1;
-}
-
-std::string control_character_name(int c) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  text += kHex[(c >> 4) & 15];
-  text += kHex[c & 15];
-  if (c == '\n') text += " (line feed)";
-  if (c == '\r') text += " (carriage return)";
-  if (c == '\t') text += " (tab)";
-  return text;
-}
 
 std::vector<LeftItem> read_left_items(const std::string& file) {
   std::error_code error;
@@ -80,15 +55,16 @@ std::vector<LeftItem> read_left_items(const std::string& file) {
     const std::string_view name = trim_blanks(line);
     if (name.empty()) continue;
     const std::string where = "option --left: " + file + " line " + std::to_string(line_number);
-    const int control = control_character_in(name);
+    const int control = mining::first_control_character(name);
     if (control >= 0) {
       throw InputError(where + ": a name must not hold the control character " +
-                       control_character_name(control));
+                       mining::control_character_name(control));
     }
     const auto [seen, added] = line_of.emplace(std::string(name), line_number);
     if (!added) {
       throw InputError("option --left: " + file + " lines " + std::to_string(seen->second) +
-                       " and " + std::to_string(line_number) + " both name " + in_quotes(name));
+                       " and " + std::to_string(line_number) + " both name " +
+                       quoted_excerpt(name));
     }
     items.push_back({std::string(name), line_number});
   }
@@ -117,7 +93,7 @@ std::vector<int> number_items(const CodedNames& coded, const std::vector<LeftIte
       }
       std::string line = "option --left: " + places.left_file + " line " +
                          std::to_string(item.line) + ": no row of " + places.input_file +
-                         " holds the item " + in_quotes(item.name);
+                         " holds the item " + quoted_excerpt(item.name);
       if (found != code_of.end() && places.codes_are_columns) {
         line += " (its column " + std::to_string(found->second + 1) + " holds no 1 or true)";
       } else {
@@ -185,6 +161,14 @@ void CodedRows::number_into(mining::Table& table, const std::vector<int>& number
   rows_ = 0;
   table.row_count = static_cast<int>(table.rows.size());
   table.attribute_count = std::max(numbers, 1);
+}
+
+std::vector<std::string> number_read_items(const CodedNames& coded, CodedRows& rows,
+                                           const std::vector<LeftItem>& left,
+                                           const NumberingPlaces& places, mining::Table& table) {
+  const std::vector<int> number_of_code = number_items(coded, left, places);
+  rows.number_into(table, number_of_code);
+  return names_by_number(coded, number_of_code);
 }
 
 }  // namespace pairsift

@@ -54,6 +54,14 @@ std::vector<int> number_items(const CodedNames& coded, const std::vector<LeftIte
 std::vector<std::string> names_by_number(const CodedNames& coded,
                                          const std::vector<int>& number_of_code);
 
+class CodedRows;
+
+// The end of a named reading: numbers the codes (number_items), fills table with rows by
+// number (CodedRows::number_into) and returns the names by number.
+std::vector<std::string> number_read_items(const CodedNames& coded, CodedRows& rows,
+                                           const std::vector<LeftItem>& left,
+                                           const NumberingPlaces& places, mining::Table& table);
+
 // The rows a reader codes, held compactly (per row its count, then its codes) until every
 // row is read and the codes can be numbered; then they become the table's rows.
 class CodedRows {
@@ -83,12 +91,5 @@ inline std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
   return text;
 }
-
-// The first control character of name (below 0x20, or 0x7F), or -1 when it holds none: a
-// name reaches tables and pages as it stands, where a line end or a tab would break a row.
-int control_character_in(std::string_view name);
-
-// How an error line shows a control character: "0x0D (carriage return)".
-std::string control_character_name(int c);
 
 }  // namespace pairsift

@@ -18,16 +18,10 @@ namespace {
 
 using mining::CsvField;
 using mining::InputError;
+using mining::quoted_excerpt;
 
 // What a column costs besides its name's bytes.
 constexpr std::int64_t kBytesPerColumn = 64;
-
-std::string in_quotes(std::string_view text) {
-  std::string shown = "\"";
-  shown += mining::printable_excerpt(text);
-  shown += '"';
-  return shown;
-}
 
 bool equals_ignoring_case(std::string_view text, std::string_view lower_word) {
   if (text.size() != lower_word.size()) return false;
@@ -83,10 +77,10 @@ CodedNames read_header(mining::CsvRecordReader& reader, std::vector<CsvField>& f
           where + "the column has no name" +
           (c == 0 ? " (a data frame's index, maybe: pandas writes none with index=False)" : ""));
     }
-    const int control = control_character_in(name);
+    const int control = mining::first_control_character(name);
     if (control >= 0) {
       throw InputError(where + "an item name must not hold the control character " +
-                       control_character_name(control));
+                       mining::control_character_name(control));
     }
     coded.names.emplace_back(name);
   }
@@ -96,7 +90,7 @@ CodedNames read_header(mining::CsvRecordReader& reader, std::vector<CsvField>& f
     if (!added) {
       throw InputError(file + ": line " + std::to_string(line) + ": columns " +
                        std::to_string(seen->second + 1) + " and " + std::to_string(c + 1) +
-                       " are both named " + in_quotes(coded.names[c]));
+                       " are both named " + quoted_excerpt(coded.names[c]));
     }
   }
   coded.held.assign(coded.names.size(), false);
@@ -165,16 +159,13 @@ std::vector<std::string> parse_onehot(std::istream& in, const std::string& file,
                          std::to_string(c + 1) + " (" +
                          mining::printable_excerpt(coded.names[c]) + "): " +
                          (text.empty() ? std::string("an empty cell")
-                                       : "the cell " + in_quotes(text)) +
+                                       : "the cell " + quoted_excerpt(text)) +
                          " is not 0, 1, true or false");
       }
       rows.add(row_codes);
       rows_read = rows.rows();
     }
-    const std::vector<int> number_of_code =
-        number_items(coded, settings.left, {file, settings.left_file, true});
-    rows.number_into(t, number_of_code);
-    return names_by_number(coded, number_of_code);
+    return number_read_items(coded, rows, settings.left, {file, settings.left_file, true}, t);
   } catch (const std::bad_alloc&) {
     // What the reading held is given back by now, so the message itself finds memory.
     t = mining::Table{};
