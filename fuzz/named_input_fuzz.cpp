@@ -53,7 +53,7 @@ void check(const Outcome& out, const std::vector<pairsift::LeftItem>& left) {
   const std::set<std::string> distinct(out.names.begin(), out.names.end());
   if (static_cast<int>(distinct.size()) != items) __builtin_trap();
   for (const std::string& name : out.names) {
-    if (name.empty() || pairsift::control_character_in(name) >= 0) __builtin_trap();
+    if (name.empty() || mining::first_control_character(name) >= 0) __builtin_trap();
     if (pairsift::trim_blanks(name).size() != name.size()) __builtin_trap();
   }
   for (std::size_t k = 0; k < left.size(); ++k) {
