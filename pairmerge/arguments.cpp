@@ -96,6 +96,9 @@ void write_help(std::ostream& out) {
          "  --missing=WHAT    csv, tsv: a missing value (an empty field, NA, NaN) stops the\n"
          "                    run naming its line and column (error, the default), or its\n"
          "                    row is left out, and standard error says how many (drop)\n"
+         "  --no-evaluation   no clustering of the results, no class file and no merge\n"
+         "                    report: for tables whose rows are no documents; the run\n"
+         "                    ends with the status of the search and its reports\n"
          "\n"
          "Example, in the source folder (the Iris table with the row number as attribute 1):\n"
          "  pairmerge --quiet --tsv=iris.tsv examples/iris_rowid.txt iris_out 0.5 20 1 1 0\n"
@@ -306,10 +309,15 @@ void check_right_attributes(const MergeProblem& problem, const std::vector<int>&
 }
 
 mining::Collision output_collision(const std::vector<const char*>& positional,
-                             const mining::RunOptions& run) {
+                                   const mining::RunOptions& run, bool evaluate) {
   const std::string input = positional.size() > 1 ? positional[1] : "";
   const std::string output = positional.size() > 2 ? positional[2] : "";
   mining::RunFiles files = mining::common_run_files(input, output, run);
+  if (!evaluate) {
+    // No merge report is written and no class file is read.
+    std::erase_if(files.outputs,
+                  [&](const mining::RunFile& file) { return file.role == "the merge report"; });
+  }
   if (!output.empty()) {
     // The search rewrites its report from the first left attribute, under its prefix.
     const std::string prefix = kSearchReportPrefix;
@@ -317,7 +325,7 @@ mining::Collision output_collision(const std::vector<const char*>& positional,
   }
   if (!run.classes_file.empty()) {
     files.inputs.push_back({"--classes", run.classes_file});
-  } else if (!input.empty()) {
+  } else if (!input.empty() && evaluate) {
     files.inputs.push_back({"the class file", mining::class_file_name(input)});
   }
   return mining::find_collision(files);

@@ -21,6 +21,7 @@ inline const std::vector<mining::OptionSpec> kOptions = [] {
   options.push_back({"format", true});
   options.push_back({"weight", true});
   options.push_back({"missing", true});
+  options.push_back({"no-evaluation", false});
   return options;
 }();
 
@@ -111,8 +112,10 @@ void check_right_attributes(const MergeProblem& problem, const std::vector<int>&
 // Two of the run's files that are one file (two outputs, or an output and an input), or
 // none: from the positional arguments as given (argv[0] first; those not
 // given are left out) and the options. Adds to the files of both programs the class file
-// (--classes, or the one named from the input) and the search's rewritten report.
+// (--classes, or the one named from the input) and the search's rewritten report; without
+// evaluate (--no-evaluation) the merge report and the class file named from the input are
+// no files of the run.
 mining::Collision output_collision(const std::vector<const char*>& positional,
-                             const mining::RunOptions& run);
+                                   const mining::RunOptions& run, bool evaluate = true);
 
 }  // namespace pairmerge

@@ -32,7 +32,13 @@ int main(int argc, char** argv) {
   const int threads = opening.threads;
   // Outputs that are one file, or an output that is an input, are refused before anything is
   // written; one that involves the page refuses at once, so no page replaces the other file.
-  const mining::Collision collision = pairmerge::output_collision(options.positional, run);
+  const bool evaluate = !options.has("no-evaluation");
+  if (!evaluate && !run.classes_file.empty()) {
+    std::cerr << "option --classes: no clusters are rated under --no-evaluation\n";
+    return 1;
+  }
+  const mining::Collision collision =
+      pairmerge::output_collision(options.positional, run, evaluate);
   if (collision.involves("--html")) {
     std::cerr << collision.line << "\n";
     return 1;
@@ -95,6 +101,7 @@ int main(int argc, char** argv) {
                         a.merging_threshold_text);
         context->sink.console = &console;
         context->problem.class_file = run.classes_file;
+        context->problem.evaluate_clusters = evaluate;
         if (run.progress) context->sink.meter = &meter;
         if (input.has_header()) {
           names = pairmerge::read_header_table(context->problem, a, input, threads, std::cerr);

@@ -33,6 +33,9 @@ struct MergeProblem {
   // The class-label file the clusters are rated against; empty uses the file named from
   // input_file (class_file_name).
   std::string class_file;
+  // Whether the results are clustered and rated against the class labels after the search
+  // (--no-evaluation clears it: no class file is read and no merge report is written).
+  bool evaluate_clusters = true;
 };
 
 // The pair being evaluated: counted attribute lists, entry 0 the size, the numbers follow.

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/value_domains.h"
+#include "pairmerge/cluster_evaluation.h"
 #include "pairmerge/interval_score_cache.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
@@ -43,7 +44,12 @@ void set_up_search(MergeContext& context) {
 void run_search(MergeContext& context, int threads, ClusterSummary* clusters) {
   set_up_search(context);
   search_pairs(context, PairStrategy{}, threads);
-  evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter(), clusters);
+  if (context.problem.evaluate_clusters) {
+    evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter(),
+                      clusters);
+  } else if (clusters != nullptr) {
+    clusters->stop = "the clusters were not evaluated (--no-evaluation)";
+  }
   write_sink_reports(context.problem, context.sink, nullptr);
 }
 

@@ -160,6 +160,21 @@ run_in classes/run "$pairmerge" --classes="$examples/iris_rowid.classes" ../data
 cmp -s "$scratch/classes/run/out.txtmerge.txt" "$scratch/plain_pairmerge/out.txtmerge.txt" ||
   fail "--classes: merge report differs from the one rated against the file beside the input"
 
+# --no-evaluation: a table whose rows are no documents (wine with its class as the right
+# attribute) ends with the status of the search: 0, the search's reports as a run with the
+# evaluation writes them, no merge report, and no class file needed.
+mkdir -p "$scratch/noeval"
+cp "$examples/wine.txt" "$scratch/noeval/wine.txt"
+run_in noeval/rated "$pairmerge" --quiet ../wine.txt out 0.5 10 1 12 0
+run_in noeval/plain "$pairmerge" --quiet --no-evaluation ../wine.txt out 0.5 10 1 12 0
+[ "$(cat "$scratch/noeval/rated.status")" = 1 ] || fail "wine rated: status $(cat "$scratch/noeval/rated.status")"
+[ "$(cat "$scratch/noeval/plain.status")" = 0 ] || fail "--no-evaluation: status $(cat "$scratch/noeval/plain.status")"
+[ -s "$scratch/noeval/plain.stderr" ] && fail "--no-evaluation wrote to standard error"
+[ -e "$scratch/noeval/plain/outmerge.txt" ] && fail "--no-evaluation wrote a merge report"
+rm -f "$scratch/noeval/rated/outmerge.txt"
+diff -r "$scratch/noeval/rated" "$scratch/noeval/plain" > /dev/null ||
+  fail "--no-evaluation: the search's reports differ"
+
 # Refused before anything is written, with one line on standard error and status 1: options
 # out of place, short options other than -h, and a right attribute named twice.
 refusals=(
@@ -167,6 +182,7 @@ refusals=(
   "pairsift|option --quiet: options go before the arguments|$examples/iris_transactions.txt out.txt 0 1 1 0 1 1 20 3 0 --quiet"
   "pairsift|unknown option -q|-q $examples/iris_transactions.txt out.txt 0 1 1 0 1 1 20 3 0"
   "pairmerge|unknown option -t|--quiet -t 4 $examples/iris_rowid.txt out.txt 0.5 20 1 1 0"
+  "pairmerge|option --classes: no clusters are rated under --no-evaluation|--no-evaluation --classes=x $examples/iris_rowid.txt out.txt 0.5 20 1 1 0"
   "pairmerge|argument 8 (right attribute): attribute 1 is named twice, first by argument 6|$examples/iris_rowid.txt out.txt 0.5 20 3 1 3 1 0"
 )
 k=0
