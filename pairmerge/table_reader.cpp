@@ -10,6 +10,7 @@
 #include <fstream>
 #include <new>
 #include <string>
+#include <string_view>
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
@@ -114,7 +115,6 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
   t.rows.clear();
   t.weights.clear();
   std::string line;
-  std::string token;
   long long total = 0;
   for (int r = 0; r < t.row_count; ++r) {
     const long long line_number = r + 3LL;
@@ -127,14 +127,16 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
     // next one starts one character after the blank.
     std::size_t p = 0;
     const auto next_token = [&]() {
-      token.clear();
-      while (p < line.size() && line[p] != ' ') token.push_back(line[p++]);
-      ++p;
+      const std::size_t start = std::min(p, line.size());
+      const std::size_t blank = line.find(' ', start);
+      const std::size_t end = blank == std::string::npos ? line.size() : blank;
+      p = end + 1;
+      return std::string_view(line).substr(start, end - start);
     };
     std::vector<double> values(t.attribute_count);
     for (int a = 0; a < t.attribute_count; ++a) {
-      next_token();
-      const double v = std::strtod(token.c_str(), nullptr);
+      const std::string_view token = next_token();
+      const double v = mining::c_atof(token);
       if (!std::isfinite(v)) {
         throw mining::InputError(where(file, line_number) + "column " + std::to_string(a + 1) +
                                  ": value \"" + mining::printable_excerpt(token) +
@@ -142,7 +144,7 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
       }
       values[a] = v == 0.0 ? 0.0 : v;  // -0 is read as 0
     }
-    next_token();
+    const std::string_view token = next_token();
     // Read as atoi would, but without its wrap-around: a weight beyond the 32-bit range
     // would otherwise turn into some other weight.
     const long long wide_weight = mining::scan_leading_integer(token).value_or(0);

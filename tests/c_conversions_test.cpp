@@ -3,7 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
+#include <string>
 
 using namespace mining;
 
@@ -58,4 +64,50 @@ TEST(Conversions, WholeNumbers) {
             "argument 3 (merging_threshold): \"0,5\" is not a number; read as 0");
   EXPECT_EQ(not_a_number_warning(9, "l", "a\tb", "0"),
             "argument 9 (l): \"a\\tb\" is not a number; read as 0");
+}
+
+// c_atof takes a quicker road for plain decimal tokens; on every token it must give
+// strtod's double bit for bit: random decimals of every length and exponent, the halfway
+// cases of printed doubles, subnormals, overflow, and tokens with something behind them.
+TEST(Conversions, AtofGivesStrtodsDoubleOnRandomTokens) {
+  std::mt19937_64 random(20261217);
+  const auto digits = [&](int count) {
+    std::string text;
+    for (int k = 0; k < count; ++k) text.push_back(static_cast<char>('0' + random() % 10));
+    return text;
+  };
+  const char* const tails[] = {"", "", "", "", "x", "e", "e+", ".", "-", "0x1p3", "\t7", " "};
+  std::string token;
+  char printed[64];
+  for (int n = 0; n < 2000000; ++n) {
+    token.clear();
+    switch (random() % 4) {
+      case 0: {  // the shortest and longer spellings of a random double, halfway cases near
+        std::uint64_t bits = random();
+        double value = 0.0;
+        std::memcpy(&value, &bits, sizeof value);
+        if (!std::isfinite(value)) value = 1.5;
+        std::snprintf(printed, sizeof printed, "%.*g", static_cast<int>(random() % 25) + 1,
+                      value);
+        token = printed;
+        break;
+      }
+      default: {
+        if (random() % 3 == 0) token += '-';
+        token += digits(static_cast<int>(random() % 22));
+        if (random() % 2 == 0) token += '.' + digits(static_cast<int>(random() % 22));
+        if (random() % 2 == 0) {
+          token += (random() % 2 == 0) ? 'e' : 'E';
+          if (random() % 2 == 0) token += (random() % 2 == 0) ? '-' : '+';
+          token += std::to_string(random() % 420);
+        }
+        break;
+      }
+    }
+    token += tails[random() % (sizeof tails / sizeof tails[0])];
+    const double fast = c_atof(token);
+    const double plain = std::strtod(token.c_str(), nullptr);
+    ASSERT_EQ(std::memcmp(&fast, &plain, sizeof fast), 0)
+        << "token \"" << token << "\": " << fast << " against strtod's " << plain;
+  }
 }
