@@ -84,6 +84,13 @@ double c_atof(std::string_view text) {
 }
 
 std::optional<long long> scan_leading_integer(std::string_view line) {
+  // Nothing but up to 18 digits (a weight, a count): the value, as strtoll reads it.
+  if (!line.empty() && line.size() <= 18) {
+    long long value = 0;
+    std::size_t p = 0;
+    while (p < line.size() && is_digit(line[p])) value = value * 10 + (line[p++] - '0');
+    if (p == line.size()) return value;
+  }
   const std::string buffer(line);
   const char* begin = buffer.c_str();
   char* end = nullptr;

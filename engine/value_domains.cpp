@@ -2,11 +2,61 @@
 #include "engine/value_domains.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstddef>
 #include <utility>
 
 #include "engine/table.h"
 
 namespace mining {
+
+namespace {
+
+// Widest span of whole values, relative to the rows, that is indexed by a table of flags
+// instead of a search.
+constexpr double kDenseSpanPerRow = 4.0;
+
+// The distinct values of column (strictly ascending; 0.0 and -0.0 are one value) and, per
+// row, the index of its value among them. Whole values within a span not much wider than
+// the rows (codes, counts, document numbers) are placed through a table of flags; any
+// other column through a sorted copy and a binary search per row.
+void index_values(const std::vector<double>& column, std::vector<double>& distinct,
+                  std::vector<int>& row_value) {
+  const std::size_t rows = column.size();
+  distinct.clear();
+  if (rows == 0) return;
+  double low = column[0];
+  double high = column[0];
+  bool whole = true;
+  for (const double v : column) {
+    low = std::min(low, v);
+    high = std::max(high, v);
+    whole = whole && v == std::trunc(v);
+  }
+  if (whole && high - low <= kDenseSpanPerRow * static_cast<double>(rows) + 1024.0) {
+    const std::size_t span = static_cast<std::size_t>(high - low) + 1;
+    std::vector<int> slot(span, -1);
+    for (const double v : column) slot[static_cast<std::size_t>(v - low)] = 0;
+    for (std::size_t k = 0; k < span; ++k) {
+      if (slot[k] < 0) continue;
+      slot[k] = static_cast<int>(distinct.size());
+      distinct.push_back(low + static_cast<double>(k));
+    }
+    for (std::size_t r = 0; r < rows; ++r) {
+      row_value[r] = slot[static_cast<std::size_t>(column[r] - low)];
+    }
+    return;
+  }
+  distinct = column;
+  std::sort(distinct.begin(), distinct.end());
+  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  for (std::size_t r = 0; r < rows; ++r) {
+    row_value[r] = static_cast<int>(
+        std::lower_bound(distinct.begin(), distinct.end(), column[r]) - distinct.begin());
+  }
+}
+
+}  // namespace
 
 void build_value_domains(const Table& t, ValueDomains& d) {
   d.absent_rows_implicit = false;
@@ -15,35 +65,22 @@ void build_value_domains(const Table& t, ValueDomains& d) {
   d.value_groups.assign(t.attribute_count, {});
   d.row_value.assign(t.attribute_count, std::vector<int>(t.row_count, 0));
 
-  // Sorting (value, row) pairs lists every run of equal values with its rows ascending.
-  // A run of equal values (0.0 and -0.0 compare equal) takes the value of its lowest row.
-  std::vector<std::pair<double, int>> column(t.row_count);
+  // Each group lists its rows ascending, and takes the value of its lowest row (so a group
+  // of 0.0 and -0.0 is written as the first of them in the table).
+  std::vector<double> column(t.row_count);
   for (int a = 0; a < t.attribute_count; ++a) {
-    for (int r = 0; r < t.row_count; ++r) column[r] = {t.rows[r][a], r};
-    std::sort(column.begin(), column.end(), [](const auto& p, const auto& q) {
-      if (p.first < q.first) return true;
-      if (q.first < p.first) return false;
-      return p.second < q.second;
-    });
+    for (int r = 0; r < t.row_count; ++r) column[r] = t.rows[r][a];
     std::vector<double>& values = d.distinct_values[a];
-    std::vector<ValueGroup>& groups = d.value_groups[a];
     std::vector<int>& row_value = d.row_value[a];
-    int start = 0;
-    while (start < t.row_count) {
-      int end = start + 1;
-      while (end < t.row_count && column[end].first == column[start].first) ++end;
-      ValueGroup group;
-      group.value = column[start].first;
-      group.row_count = end - start;
-      group.rows.reserve(group.row_count);
-      const int index = static_cast<int>(values.size());
-      for (int k = start; k < end; ++k) {
-        group.rows.push_back(column[k].second);
-        row_value[column[k].second] = index;
-      }
-      values.push_back(group.value);
-      groups.push_back(std::move(group));
-      start = end;
+    index_values(column, values, row_value);
+    std::vector<ValueGroup>& groups = d.value_groups[a];
+    groups.resize(values.size());
+    for (int r = 0; r < t.row_count; ++r) ++groups[row_value[r]].row_count;
+    for (ValueGroup& group : groups) group.rows.reserve(group.row_count);
+    for (int r = 0; r < t.row_count; ++r) groups[row_value[r]].rows.push_back(r);
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+      groups[k].value = column[groups[k].rows.front()];
+      values[k] = groups[k].value;
     }
     d.distinct_count[a] = static_cast<int>(values.size());
   }

@@ -31,6 +31,11 @@ TEST(Conversions, LeadingIntegerOfALine) {
   EXPECT_EQ(scan_leading_integer("-3").value(), -3);
   EXPECT_FALSE(scan_leading_integer("rows 12").has_value());
   EXPECT_FALSE(scan_leading_integer("").has_value());
+  // Digits alone take a quicker road; both roads read as strtoll does, saturation included.
+  for (const char* text : {"0", "000123", "999999999999999999", "9999999999999999999",
+                           "123456789012345678901", "12x", "7 ", "+5"}) {
+    EXPECT_EQ(scan_leading_integer(text).value(), std::strtoll(text, nullptr, 10)) << text;
+  }
 }
 
 TEST(Conversions, DoublesPrintLikeTheDefaultStream) {

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <random>
+#include <utility>
 
 #include "engine/table.h"
+#include "random_tables.h"
 
 namespace {
 
@@ -111,6 +116,79 @@ TEST(ValueDomains, GroupsPartitionTheRows) {
       }
     }
     for (int r = 0; r < 200; ++r) EXPECT_EQ(seen[r], 1);
+  }
+}
+
+namespace {
+
+// The plain way: sort (value, row) pairs and cut the runs of equal values; a run takes the
+// value of its lowest row.
+void plain_value_domains(const mining::Table& t, mining::ValueDomains& d) {
+  d.distinct_count.assign(t.attribute_count, 0);
+  d.distinct_values.assign(t.attribute_count, {});
+  d.value_groups.assign(t.attribute_count, {});
+  d.row_value.assign(t.attribute_count, std::vector<int>(t.row_count, 0));
+  std::vector<std::pair<double, int>> column(t.row_count);
+  for (int a = 0; a < t.attribute_count; ++a) {
+    for (int r = 0; r < t.row_count; ++r) column[r] = {t.rows[r][a], r};
+    std::sort(column.begin(), column.end(), [](const auto& p, const auto& q) {
+      if (p.first < q.first) return true;
+      if (q.first < p.first) return false;
+      return p.second < q.second;
+    });
+    int start = 0;
+    while (start < t.row_count) {
+      int end = start + 1;
+      while (end < t.row_count && column[end].first == column[start].first) ++end;
+      mining::ValueGroup group;
+      group.value = column[start].first;
+      group.row_count = end - start;
+      const int index = static_cast<int>(d.distinct_values[a].size());
+      for (int k = start; k < end; ++k) {
+        group.rows.push_back(column[k].second);
+        d.row_value[a][column[k].second] = index;
+      }
+      d.distinct_values[a].push_back(group.value);
+      d.value_groups[a].push_back(std::move(group));
+      start = end;
+    }
+    d.distinct_count[a] = static_cast<int>(d.distinct_values[a].size());
+  }
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+}  // namespace
+
+// Seeded tables whose columns take every road of the fast build (whole values in a narrow
+// span, whole values spread wide, halves, both zeros, one row, one value) give the plain
+// build's domains, both zeros' sign included.
+TEST(ValueDomains, FastBuildMatchesThePlainOne) {
+  std::mt19937 rng(4242);
+  for (int round = 0; round < 60; ++round) {
+    const int rows = std::uniform_int_distribution<int>(1, 400)(rng);
+    const int distinct = std::uniform_int_distribution<int>(1, 60)(rng);
+    testing_support::RandomTable random =
+        testing_support::random_table(rng, rows, 4, distinct, 3, round % 2 == 0);
+    for (auto& row : random.rows) row.push_back(row[0] * 1e6);  // whole, spread wide
+    Domains s = dense_table(random.rows);
+    mining::ValueDomains plain;
+    mining::build_value_domains(s.table, s.domains);
+    plain_value_domains(s.table, plain);
+    const mining::ValueDomains& fast = s.domains;
+    ASSERT_EQ(fast.distinct_count, plain.distinct_count) << round;
+    ASSERT_EQ(fast.row_value, plain.row_value) << round;
+    for (int a = 0; a < s.table.attribute_count; ++a) {
+      for (int k = 0; k < plain.distinct_count[a]; ++k) {
+        const mining::ValueGroup& f = fast.value_groups[a][k];
+        const mining::ValueGroup& p = plain.value_groups[a][k];
+        EXPECT_TRUE(same_bits(fast.distinct_values[a][k], plain.distinct_values[a][k]))
+            << round << " " << a << " " << k;
+        EXPECT_TRUE(same_bits(f.value, p.value)) << round << " " << a << " " << k;
+        EXPECT_EQ(f.row_count, p.row_count);
+        EXPECT_EQ(f.rows, p.rows);
+      }
+    }
   }
 }
 
