@@ -98,7 +98,15 @@ void build_transaction_domains(const Table& t, int attributes, ValueDomains& d) 
   d.row_value.clear();
 
   // Rows hold their attribute numbers ascending and without repeats, so one pass over the
-  // rows lists each attribute's present rows in ascending order.
+  // rows lists each attribute's present rows in ascending order; a first pass counts them,
+  // so that every list is allocated once at its size.
+  std::vector<int> present_rows(static_cast<std::size_t>(attributes), 0);
+  for (int r = 0; r < t.row_count; ++r) {
+    const std::vector<double>& row = t.rows[r];
+    const int k = static_cast<int>(row[0]);
+    for (int j = 1; j <= k; ++j) ++present_rows[static_cast<int>(row[j])];
+  }
+  for (int a = 0; a < attributes; ++a) d.value_groups[a][1].rows.reserve(present_rows[a]);
   for (int r = 0; r < t.row_count; ++r) {
     const std::vector<double>& row = t.rows[r];
     const int k = static_cast<int>(row[0]);
@@ -108,7 +116,6 @@ void build_transaction_domains(const Table& t, int attributes, ValueDomains& d) 
   }
   for (int a = 0; a < attributes; ++a) {
     ValueGroup& present = d.value_groups[a][1];
-    present.rows.shrink_to_fit();
     present.row_count = static_cast<int>(present.rows.size());
     present.value = 1.0;
     ValueGroup& absent = d.value_groups[a][0];

@@ -151,7 +151,18 @@ void parse_transactions(std::istream& in, const std::string& file, mining::Table
         ++p;
         continue;
       }
-      std::size_t end = line.find(' ', p);
+      // Most tokens are a few digits: read while finding their end.
+      std::size_t end = p;
+      int direct = 0;
+      while (end < length && end - p < kDirectDigits && line[end] >= '0' && line[end] <= '9') {
+        direct = direct * 10 + (line[end++] - '0');
+      }
+      if (end > p && (end == length || line[end] == ' ')) {
+        numbers.push_back(direct);
+        p = end + 1;
+        continue;
+      }
+      end = line.find(' ', p);
       if (end == std::string::npos) end = length;
       line[end] = '\0';  // the blank, or the terminator behind the last token
       numbers.push_back(attribute_number(line.c_str() + p, end - p, file, line_number, lenient));
