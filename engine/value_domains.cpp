@@ -47,9 +47,10 @@ void index_values(const std::vector<double>& column, std::vector<double>& distin
     }
     return;
   }
-  distinct = column;
-  std::sort(distinct.begin(), distinct.end());
-  distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+  // The sorted copy is as long as the column; the domain keeps only its distinct values.
+  std::vector<double> sorted = column;
+  std::sort(sorted.begin(), sorted.end());
+  distinct.assign(sorted.begin(), std::unique(sorted.begin(), sorted.end()));
   for (std::size_t r = 0; r < rows; ++r) {
     row_value[r] = static_cast<int>(
         std::lower_bound(distinct.begin(), distinct.end(), column[r]) - distinct.begin());
