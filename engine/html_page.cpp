@@ -6,8 +6,11 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ostream>
 #include <sstream>
+#include <utility>
 
 #include "engine/report_file.h"
 #include "engine/result_list.h"
@@ -42,13 +45,18 @@ table{border-collapse:collapse;font-size:.88em;width:100%}
 th,td{padding:.25em .5em;border-bottom:1px solid var(--line);text-align:left;vertical-align:top}
 td[data-v]{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 thead th{position:sticky;top:0;background:#eef2f7;cursor:pointer;user-select:none;
-white-space:nowrap}
+vertical-align:bottom}
 thead th[aria-sort=ascending]::after{content:" \25B2"}
 thead th[aria-sort=descending]::after{content:" \25BC"}
 tr.top td{background:var(--top)}
 button#show-all{font:inherit;padding:.1em .6em;cursor:pointer}
-#results td:nth-child(2),#results td:nth-child(3){overflow-wrap:break-word;min-width:10em;
+#results th,#results td{padding:.25em .4em}
+#results td:nth-child(2),#results td:nth-child(3){overflow-wrap:anywhere;min-width:7em;
 max-width:28em}
+dl#arguments dd code{margin-right:.6em}
+table#clusters{width:auto;min-width:24em}
+#clusters th{text-align:right}
+.meaning{color:var(--muted)}
 ol#groups li{margin:.2em 0}
 @media print{
 button#show-all{display:none}
@@ -106,18 +114,18 @@ Range range_with_zero(const std::vector<double>& values) {
   return r;
 }
 
-// A value for a tooltip: six significant digits.
-std::string short_value(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.6g", v);
-  return text;
-}
+// The width of a text of the charts' 11-unit type, by its bytes: a little over the average
+// glyph, so that room made by it holds the text (a character of several bytes is counted
+// wider than it is).
+constexpr double kCharWidth = 7.2;
+// The height of a line of that type, as the browser boxes it.
+constexpr double kLineHeight = 13.0;
+// sin and cos of the 55 degrees the column labels of a heat map are slanted by.
+constexpr double kSlantSin = 0.8192;
+constexpr double kSlantCos = 0.5736;
 
-// A value for an axis label: three significant digits.
-std::string tick_value(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.3g", std::fabs(v) < 1e-12 ? 0.0 : v);
-  return text;
+double text_width(const std::string& text) {
+  return kCharWidth * static_cast<double>(text.size());
 }
 
 // SVG text at (x, y) with the given anchor and extra attributes; text is escaped.
@@ -137,12 +145,10 @@ std::string empty_chart_text(double width, double height, const std::string& tex
   return svg_text(width / 2, height / 2, "middle", text, " class=\"empty\" font-size=\"16\"");
 }
 
-// A colour of the heat scale: share 0 a pale blue, share 1 a dark one.
-std::string heat_colour(double share) {
+// The colour share of the way from one colour to another.
+std::string blend(const double (&from)[3], const double (&to)[3], double share) {
   if (!std::isfinite(share)) share = 0.0;
   share = std::clamp(share, 0.0, 1.0);
-  const double from[3] = {239, 246, 252};
-  const double to[3] = {8, 48, 107};
   char text[8];
   int c[3];
   for (int k = 0; k < 3; ++k) {
@@ -152,24 +158,85 @@ std::string heat_colour(double share) {
   return text;
 }
 
-// The most characters of a heat-map label shown; the whole label is its tooltip.
-constexpr std::size_t kLabelChars = 40;
-
-// The byte offset nearest at (not after it) that starts a UTF-8 character of text.
-std::size_t character_start(const std::string& text, std::size_t at) {
-  while (at > 0 && at < text.size() && (static_cast<unsigned char>(text[at]) & 0xC0) == 0x80) {
-    --at;
-  }
-  return at;
+// A colour of the one-sided heat scale: share 0 a pale blue, share 1 a dark one.
+std::string heat_colour(double share) {
+  static const double pale[3] = {239, 246, 252};
+  static const double dark[3] = {8, 48, 107};
+  return blend(pale, dark, share);
 }
 
-// A label of at most kLabelChars bytes: a longer one keeps its beginning and its end, where
-// labels that share a beginning differ, with "…" between them.
-std::string cut_label(const std::string& label) {
-  if (label.size() <= kLabelChars) return label;
-  const std::size_t head = character_start(label, kLabelChars / 2);
-  const std::size_t tail = character_start(label, label.size() - (kLabelChars / 2 - 1));
-  return label.substr(0, head) + "\u2026" + label.substr(tail);
+// A colour of the diverging scale: share -1 a dark red, 0 a pale grey, 1 a dark blue.
+std::string diverging_colour(double share) {
+  static const double red[3] = {178, 24, 43};
+  static const double middle[3] = {247, 247, 247};
+  static const double blue[3] = {33, 102, 172};
+  if (!std::isfinite(share)) share = 0.0;
+  return share < 0.0 ? blend(middle, red, -share) : blend(middle, blue, share);
+}
+
+// The bytes of a heat-map label shown on its axis, where shortening its values gets there;
+// the whole label is its tooltip.
+constexpr std::size_t kLabelChars = 40;
+// Past this many bytes, once its values are short, a label leaves off its last conditions.
+constexpr std::size_t kLongestLabel = 160;
+
+// One condition of a label, "name=[low,high]", or a piece of a label without intervals (then
+// interval is false and name holds it all).
+struct Condition {
+  std::string name;  // up to and with the "="
+  std::string low;
+  std::string high;
+  bool interval = false;
+};
+
+// The label split after each "];": conditions with their bounds where they have them.
+std::vector<Condition> label_conditions(const std::string& label) {
+  std::vector<Condition> out;
+  std::size_t from = 0;
+  while (from < label.size()) {
+    std::size_t end = label.find("];", from);
+    end = end == std::string::npos ? label.size() : end + 1;
+    const std::string part = label.substr(from, end - from);
+    from = end < label.size() ? end + 1 : end;  // past the ";"
+    Condition c;
+    const std::size_t open = part.rfind("=[");
+    const std::size_t comma = open == std::string::npos ? open : part.find(',', open);
+    if (open != std::string::npos && comma != std::string::npos && part.back() == ']') {
+      c.name = part.substr(0, open + 1);
+      c.low = part.substr(open + 2, comma - open - 2);
+      c.high = part.substr(comma + 1, part.size() - comma - 2);
+      c.interval = true;
+    } else {
+      c.name = part;
+    }
+    out.push_back(std::move(c));
+  }
+  return out;
+}
+
+// A bound with at most `digits` significant digits, when it is a number and that is shorter.
+std::string short_bound(const std::string& bound, int digits) {
+  if (bound.empty()) return bound;
+  char* end = nullptr;
+  const double v = std::strtod(bound.c_str(), &end);
+  if (end != bound.c_str() + bound.size() || !std::isfinite(v)) return bound;
+  char text[40];
+  std::snprintf(text, sizeof text, "%.*g", digits, v);
+  return std::strlen(text) < bound.size() ? std::string(text) : bound;
+}
+
+// The conditions joined again, the first `kept` of them, "…" for the others.
+std::string join_conditions(const std::vector<Condition>& conditions, std::size_t kept) {
+  std::string out;
+  for (std::size_t k = 0; k < conditions.size() && k < kept; ++k) {
+    const Condition& c = conditions[k];
+    if (k > 0) out += ';';
+    out += c.name;
+    if (!c.interval) continue;
+    out += c.low == c.high ? c.low : "[" + c.low + "," + c.high + "]";
+  }
+  if (kept < conditions.size()) out += ";\u2026";
+  return out;
 }
 
 // A side of a result as cell text: escaped, with a line-break chance after each ";".
@@ -182,14 +249,15 @@ std::string side_cell(const std::string& side) {
   return out;
 }
 
-// A numeric cell of the table: the number as the main report writes it (six significant
-// digits), in full (as the table of --tsv writes it) in data-v. The cell's end tag is left
+// A numeric cell of the table: the number with six significant digits (a whole number
+// whole), in full (as the table of --tsv writes it) in data-v. The cell's end tag is left
 // out, as HTML allows, which keeps a page of many results small.
 void numeric_cell(std::ostream& out, double value) {
-  out << "<td data-v=" << shortest_number(value) << '>' << short_value(value);
+  out << "<td data-v=" << shortest_number(value) << '>' << value_text(value);
 }
 
-void write_run_section(std::ostream& out, const RunFacts& f) {
+void write_run_section(std::ostream& out, const RunFacts& f,
+                       const std::vector<NamedArgument>& arguments) {
   const auto fact = [&out](const char* name, const char* label, const std::string& value) {
     out << "<dt>" << label << "</dt><dd data-fact=\"" << name << "\">" << html_escape(value)
         << "</dd>\n";
@@ -215,6 +283,16 @@ void write_run_section(std::ostream& out, const RunFacts& f) {
       << (f.exit_status != 0 ? " class=\"status-failed\"" : "") << ">" << f.exit_status
       << (f.exit_status == 0 ? " (success)" : " (failed)") << "</dd>\n";
   out << "</dl>\n";
+  if (!arguments.empty()) {
+    out << "<h3>Arguments</h3>\n<dl id=\"arguments\">\n";
+    for (const NamedArgument& a : arguments) {
+      out << "<dt>" << html_escape(a.name) << "</dt><dd data-argument=\"" << html_escape(a.name)
+          << "\"><code>" << html_escape(a.value) << "</code>";
+      if (!a.meaning.empty()) out << " <span class=\"meaning\">" << html_escape(a.meaning) << "</span>";
+      out << "</dd>\n";
+    }
+    out << "</dl>\n";
+  }
   if (!f.error_lines.empty()) {
     out << "<h3>Error lines</h3>\n<pre id=\"errors\">";
     for (const std::string& line : f.error_lines) out << html_escape(line) << "\n";
@@ -240,7 +318,15 @@ void write_results_table(std::ostream& out, const HtmlPage& page) {
   }
   out << "</p>\n"
          "<div class=\"scroll\">\n<table id=\"results\">\n<thead><tr>";
-  for (const char* column : kColumns) out << "<th scope=\"col\">" << column << "</th>";
+  // A heading may break after a "_", so that narrow numbers make narrow columns.
+  for (const char* column : kColumns) {
+    std::string heading = column;
+    for (std::size_t at = heading.find('_'); at != std::string::npos;
+         at = heading.find('_', at + 6)) {
+      heading.insert(at + 1, "<wbr>");
+    }
+    out << "<th scope=\"col\">" << heading << "</th>";
+  }
   out << "</tr></thead>\n<tbody>\n";
   for (int i = 0; i < count; ++i) {
     const ResultRecord& r = page.results->results[i];
@@ -303,6 +389,94 @@ std::string svg_number(double value) {
   return s;
 }
 
+std::string value_text(double value) {
+  char text[40];
+  if (std::isfinite(value) && std::fabs(value) < 1e15 && value == std::trunc(value)) {
+    std::snprintf(text, sizeof text, "%.0f", value == 0.0 ? 0.0 : value);
+  } else {
+    std::snprintf(text, sizeof text, "%.6g", value);
+  }
+  return text;
+}
+
+AxisTicks axis_ticks(double low, double high, int wanted) {
+  if (!std::isfinite(low) || !std::isfinite(high)) low = 0.0, high = 1.0;
+  if (high < low) std::swap(low, high);
+  if (!(high - low > std::fabs(high) * 1e-12)) high = low + (low == 0.0 ? 1.0 : std::fabs(low));
+  wanted = std::max(wanted, 1);
+  const double raw = (high - low) / wanted;
+  const int exponent = static_cast<int>(std::floor(std::log10(raw)));
+  const double power = std::pow(10.0, exponent);
+  double factor = 10.0;
+  for (double f : {1.0, 2.0, 2.5, 5.0}) {
+    if (f * power >= raw * (1.0 - 1e-9)) {
+      factor = f;
+      break;
+    }
+  }
+  const double step = factor * power;
+  const double first = std::floor(low / step + 1e-9);
+  const double last = std::ceil(high / step - 1e-9);
+  AxisTicks ticks;
+  if (!(step > 0.0) || !std::isfinite(step) || !(last - first <= 4.0 * wanted + 4.0)) {
+    // Beyond what doubles step through (a span near the smallest or largest double).
+    ticks.marks = {low, high};
+    ticks.low = low;
+    ticks.high = high;
+    ticks.decimals = 13;
+    return ticks;
+  }
+  for (double k = first; k <= last; k += 1.0) {
+    const double mark = k * step;
+    ticks.marks.push_back(std::fabs(mark) < step * 1e-9 ? 0.0 : mark);
+  }
+  ticks.low = ticks.marks.front();
+  ticks.high = ticks.marks.back();
+  const int digits = factor == 2.5 ? 1 - exponent : (factor == 10.0 ? -exponent - 1 : -exponent);
+  ticks.decimals = std::max(digits, 0);
+  return ticks;
+}
+
+std::string tick_text(double value, const AxisTicks& ticks) {
+  char text[48];
+  if (std::fabs(value - std::round(value)) <= std::fabs(value) * 1e-12 &&
+      std::fabs(value) < 1e15) {
+    return value_text(std::round(value));  // a whole number as one: "1", not "1.0"
+  }
+  if (ticks.decimals > 12 || !(std::fabs(value) < 1e15)) {
+    std::snprintf(text, sizeof text, "%.6g", value);
+  } else {
+    std::snprintf(text, sizeof text, "%.*f", ticks.decimals, value);
+  }
+  std::string out = text;
+  // No trailing zeros ("0.5" beside "0.25"); a mark that rounds to zero has no sign.
+  if (out.find('.') != std::string::npos && out.find('e') == std::string::npos) {
+    out.erase(out.find_last_not_of('0') + 1);
+    if (out.back() == '.') out.pop_back();
+  }
+  if (out[0] == '-' && out.find_first_not_of("-0.") == std::string::npos) out.erase(0, 1);
+  return out;
+}
+
+std::string short_label(const std::string& label, std::size_t most) {
+  if (label.size() <= most || label.find("=[") == std::string::npos) return label;
+  std::vector<Condition> conditions = label_conditions(label);
+  std::string shorter = join_conditions(conditions, conditions.size());
+  for (int digits = 4; digits >= 3 && shorter.size() > most; --digits) {
+    for (Condition& c : conditions) {
+      c.low = short_bound(c.low, digits);
+      c.high = short_bound(c.high, digits);
+    }
+    shorter = join_conditions(conditions, conditions.size());
+  }
+  // No name is cut: past the longest label, whole conditions are left off its end.
+  for (std::size_t kept = conditions.size() - 1; kept >= 1 && shorter.size() > kLongestLabel;
+       --kept) {
+    shorter = join_conditions(conditions, kept);
+  }
+  return shorter;
+}
+
 std::string command_line_text(int argc, const char* const* argv) {
   std::string line;
   for (int i = 0; i < argc; ++i) {
@@ -336,7 +510,7 @@ std::string chart_figure(const std::string& kind, const std::string& title,
 std::string mi_bars_chart(const ResultList& list) {
   const double width = kChartWidth;
   const double height = 280.0;
-  const double left = 64.0, right = 12.0, top = 14.0, bottom = 36.0;
+  const double right = 12.0, top = 14.0, bottom = 36.0;
   const int shown = std::min(list.result_count, kMostBars);
   std::string caption = "The mutual information (mi, in bits) of each result, in rank order";
   if (list.result_count > kMostBars) {
@@ -351,14 +525,20 @@ std::string mi_bars_chart(const ResultList& list) {
   std::vector<double> values;
   for (int i = 0; i < shown; ++i) values.push_back(list.results[i].mi);
   const Range r = range_with_zero(values);
+  const AxisTicks ticks = axis_ticks(r.low, r.high, 4);
+  // The axis title, then the widest tick label, then the axis.
+  double widest = 0.0;
+  for (double mark : ticks.marks) widest = std::max(widest, text_width(tick_text(mark, ticks)));
+  const double title_x = 12.0;
+  const double left = title_x + kLineHeight / 2 + 8.0 + widest + 6.0;
   const double plot_w = width - left - right;
   const double plot_h = height - top - bottom;
-  const auto y_of = [&](double v) { return top + plot_h * (r.high - v) / r.span(); };
+  const double span = ticks.high - ticks.low;
+  const auto y_of = [&](double v) { return top + plot_h * (ticks.high - v) / span; };
   std::string body;
-  for (int t = 0; t <= 4; ++t) {
-    const double v = r.low + r.span() * t / 4.0;
-    body += svg_line(left, y_of(v), width - right, y_of(v), "#e3e7ec");
-    body += svg_text(left - 6, y_of(v) + 4, "end", tick_value(v));
+  for (double mark : ticks.marks) {
+    body += svg_line(left, y_of(mark), width - right, y_of(mark), "#e3e7ec");
+    body += svg_text(left - 6, y_of(mark) + 4, "end", tick_text(mark, ticks));
   }
   const double slot = plot_w / shown;
   const double bar = std::max(slot * 0.8, 0.5);
@@ -369,25 +549,27 @@ std::string mi_bars_chart(const ResultList& list) {
     body += "<rect x=\"" + svg_number(left + slot * i + (slot - bar) / 2) + "\" y=\"" +
             svg_number(y0) + "\" width=\"" + svg_number(bar) + "\" height=\"" +
             svg_number(std::max(y1 - y0, 0.5)) + "\" fill=\"#1f5fa8\"><title>rank " +
-            std::to_string(i + 1) + ": mi " + short_value(values[i]) + "</title></rect>";
+            std::to_string(i + 1) + ": mi " + value_text(values[i]) + "</title></rect>";
   }
   body += svg_line(left, y_of(0.0), width - right, y_of(0.0), "#5b6673");
   body += svg_text(left + plot_w / 2, height - 6, "middle",
                    "rank (1 to " + std::to_string(shown) + ")");
-  body += svg_text(14, top + plot_h / 2, "middle", "mi",
-                   " transform=\"rotate(-90 14 " + svg_number(top + plot_h / 2) + ")\"");
+  body += svg_text(title_x + 4, top + plot_h / 2, "middle", "mi (bits)",
+                   " transform=\"rotate(-90 " + svg_number(title_x + 4) + " " +
+                       svg_number(top + plot_h / 2) + ")\"");
   body += '\n';
   return chart_figure("mi-bars", "mi of each result", caption, width, height, body);
 }
 
-std::string support_confidence_chart(const ResultList& list, double total_weight) {
+std::string support_confidence_chart(const ResultList& list, double total_weight,
+                                     const AttributeNames& names, bool with_intervals) {
   const double width = kChartWidth;
   const double height = 380.0;
-  const double left = 56.0, right = 20.0, top = 18.0, bottom = 40.0;
+  const double right = 20.0, top = 18.0, bottom = 40.0;
   const int shown = std::min(list.result_count, kMostPoints);
   std::string caption =
       "Each result as a circle at its support (x) and confidence (y); the circle's area grows "
-      "with its lift";
+      "with its lift; a circle's tooltip names its rule";
   if (list.result_count > shown) {
     caption += "; the best " + std::to_string(shown) + " of " + std::to_string(list.result_count) +
                " results";
@@ -405,23 +587,27 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
     const double lift = result_lift(list.results[i], total_weight);
     if (std::isfinite(lift)) max_lift = std::max(max_lift, lift);
   }
-  Range xs = range_with_zero(support);
-  Range ys = range_with_zero(confidence);
-  xs.high = std::max(xs.high, 0.0) * 1.05;
-  if (xs.span() <= 0.0) xs.high = xs.low + 1.0;
-  ys.high = std::max(ys.high, 1.0);
+  const Range xr = range_with_zero(support);
+  Range yr = range_with_zero(confidence);
+  yr.high = std::max(yr.high, 1.0);
+  const AxisTicks xs = axis_ticks(xr.low, xr.high, 5);
+  const AxisTicks ys = axis_ticks(yr.low, yr.high, 5);
+  double widest = 0.0;
+  for (double mark : ys.marks) widest = std::max(widest, text_width(tick_text(mark, ys)));
+  const double title_x = 14.0;
+  const double left = title_x + kLineHeight / 2 + 8.0 + widest + 6.0;
   const double plot_w = width - left - right;
   const double plot_h = height - top - bottom;
-  const auto x_of = [&](double v) { return left + plot_w * (v - xs.low) / xs.span(); };
-  const auto y_of = [&](double v) { return top + plot_h * (ys.high - v) / ys.span(); };
+  const auto x_of = [&](double v) { return left + plot_w * (v - xs.low) / (xs.high - xs.low); };
+  const auto y_of = [&](double v) { return top + plot_h * (ys.high - v) / (ys.high - ys.low); };
   std::string body;
-  for (int t = 0; t <= 4; ++t) {
-    const double xv = xs.low + xs.span() * t / 4.0;
-    const double yv = ys.low + ys.span() * t / 4.0;
-    body += svg_line(x_of(xv), top, x_of(xv), top + plot_h, "#eef1f4");
-    body += svg_line(left, y_of(yv), left + plot_w, y_of(yv), "#eef1f4");
-    body += svg_text(x_of(xv), top + plot_h + 14, "middle", tick_value(xv));
-    body += svg_text(left - 6, y_of(yv) + 4, "end", tick_value(yv));
+  for (double mark : xs.marks) {
+    body += svg_line(x_of(mark), top, x_of(mark), top + plot_h, "#eef1f4");
+    body += svg_text(x_of(mark), top + plot_h + 18, "middle", tick_text(mark, xs));
+  }
+  for (double mark : ys.marks) {
+    body += svg_line(left, y_of(mark), left + plot_w, y_of(mark), "#eef1f4");
+    body += svg_text(left - 6, y_of(mark) + 4, "end", tick_text(mark, ys));
   }
   body += "<rect x=\"" + svg_number(left) + "\" y=\"" + svg_number(top) + "\" width=\"" +
           svg_number(plot_w) + "\" height=\"" + svg_number(plot_h) +
@@ -435,16 +621,22 @@ std::string support_confidence_chart(const ResultList& list, double total_weight
     const double share =
         max_lift > 0.0 && std::isfinite(lift) ? std::max(lift, 0.0) / max_lift : 0.0;
     const double radius = std::max(1.5, most_radius * std::sqrt(share));
+    const std::string rule =
+        tsv_side(rec.x_attrs, rec.x_low, rec.x_high, rec.x_size, names, with_intervals) +
+        " \u2192 " +
+        tsv_side(rec.y_attrs, rec.y_low, rec.y_high, rec.y_size, names, with_intervals);
     body += "<circle cx=\"" + svg_number(x_of(std::isfinite(rec.p) ? rec.p : 0.0)) + "\" cy=\"" +
             svg_number(y_of(std::isfinite(rec.recall) ? rec.recall : 0.0)) + "\" r=\"" +
-            svg_number(radius) + "\"><title>rank " + std::to_string(i + 1) + ": support " +
-            short_value(rec.p) + ", confidence " + short_value(rec.recall) + ", lift " +
-            short_value(lift) + "</title></circle>\n";
+            svg_number(radius) + "\"><title>rank " + std::to_string(i + 1) + ": " +
+            html_escape(rule) + "\nsupport " + value_text(rec.p) + ", confidence " +
+            value_text(rec.recall) + ", lift " + value_text(lift) + ", mi " +
+            value_text(rec.mi) + "</title></circle>\n";
   }
   body += "</g>\n";
   body += svg_text(left + plot_w / 2, height - 6, "middle", "support");
-  body += svg_text(14, top + plot_h / 2, "middle", "confidence",
-                   " transform=\"rotate(-90 14 " + svg_number(top + plot_h / 2) + ")\"");
+  body += svg_text(title_x + 4, top + plot_h / 2, "middle", "confidence",
+                   " transform=\"rotate(-90 " + svg_number(title_x + 4) + " " +
+                       svg_number(top + plot_h / 2) + ")\"");
   body += '\n';
   return chart_figure("support-confidence", "support against confidence", caption, width, height,
                       body);
@@ -468,55 +660,71 @@ std::string heat_map_chart(const HeatMap& map) {
       high = std::max(high, value_at(r, c));
     }
   }
+  // One-sided: lowest to highest. Diverging: as far below 0 as above it, 0 in the middle.
+  const double reach = std::max(std::fabs(low), std::fabs(high)) > 0.0
+                           ? std::max(std::fabs(low), std::fabs(high))
+                           : 1.0;
   const double span = high > low ? high - low : 1.0;
-  // Room for the row labels and the slanted column labels, by the longest shown (about 7
-  // units a character, the marker included); the last column's label reaches out right.
-  const auto longest = [](const std::vector<std::string>& labels) {
-    std::size_t most = 1;
-    for (const std::string& label : labels) {
-      most = std::max(most, std::min(label.size(), kLabelChars) + 2);
-    }
-    return 7.0 * static_cast<double>(most);
+  const auto colour = [&](double v) {
+    return map.signed_values ? diverging_colour(v / reach) : heat_colour((v - low) / span);
   };
-  const double label_w = std::clamp(longest(map.row_labels) + 8.0, 30.0, 300.0);
-  const double header_h = std::clamp(0.82 * longest(map.column_labels) + 10.0, 24.0, 250.0);
-  const double left = label_w + 22.0;  // 22: the row axis name
-  const double top = header_h + 18.0;  // 18: the column axis name
-  const double cell =
-      std::clamp((kChartWidth - left - 20.0) / static_cast<double>(columns), 8.0, 36.0);
-  const double grid_w = cell * static_cast<double>(columns);
-  const double grid_h = cell * static_cast<double>(rows);
-  const double legend_top = top + grid_h + 26.0;
-  const double last_label = 0.58 * longest({map.column_labels.back()});
-  const double width = std::max(kChartWidth, left + grid_w + last_label + 10.0);
-  const double height = legend_top + 44.0;
   const auto marked = [](const std::vector<bool>& flags, std::size_t k) {
     return k < flags.size() && flags[k];
   };
+  std::vector<std::string> row_text, column_text;
+  double row_w = 0.0, column_w = 0.0;
+  for (std::size_t r = 0; r < rows; ++r) {
+    row_text.push_back(short_label(map.row_labels[r], kLabelChars) +
+                       (marked(map.marked_rows, r) ? " \u25C2" : ""));
+    row_w = std::max(row_w, text_width(row_text.back()));
+  }
+  for (std::size_t c = 0; c < columns; ++c) {
+    column_text.push_back((marked(map.marked_columns, c) ? "\u25B8 " : "") +
+                          short_label(map.column_labels[c], kLabelChars));
+    column_w = std::max(column_w, text_width(column_text.back()));
+  }
+  // Two lines naming the axes; the slanted column labels below them, room made by the longest
+  // (its rise, and the depth of a line turned with it); the row labels left of the grid. A
+  // cell is at least as tall as a line and as wide as the slanted lines need to stay apart.
+  const std::string rows_line = "rows: " + map.row_axis;
+  const std::string columns_line = "columns: " + map.column_axis;
+  const double top = 44.0 + column_w * kSlantSin + kLineHeight * kSlantCos + 6.0;
+  const double left = std::max(row_w + 10.0, 24.0);
+  const double least_cell = std::ceil(kLineHeight / kSlantSin) + 2.0;
+  const double cell = std::clamp(
+      (kChartWidth - left - 20.0 - column_w * kSlantCos) / static_cast<double>(columns),
+      least_cell, 36.0);
+  const double grid_w = cell * static_cast<double>(columns);
+  const double grid_h = cell * static_cast<double>(rows);
+  const double legend_top = top + grid_h + 30.0;
+  const int steps = map.signed_values ? 11 : 10;
+  const double step_w = 22.0;
+  const double legend_left = std::min(left, 24.0);
+  const double width = std::max(
+      {kChartWidth, left + grid_w - cell / 2 + column_w * kSlantCos + kLineHeight + 10.0,
+       text_width(rows_line) + 12.0, text_width(columns_line) + 12.0,
+       legend_left + std::max(step_w * steps, text_width(map.value_name)) + 12.0});
+  const double height = legend_top + 40.0;
 
   std::string body;
-  body += svg_text(left + grid_w / 2, 14, "middle", map.column_axis, " font-weight=\"600\"");
-  body += svg_text(
-      12, top + grid_h / 2, "middle", map.row_axis,
-      " font-weight=\"600\" transform=\"rotate(-90 12 " + svg_number(top + grid_h / 2) + ")\"");
+  body += svg_text(4, 16, "start", rows_line, " font-weight=\"600\"");
+  body += svg_text(4, 34, "start", columns_line, " font-weight=\"600\"");
+  body += '\n';
   for (std::size_t c = 0; c < columns; ++c) {
-    const double x = left + cell * (static_cast<double>(c) + 0.5);
-    const bool mark = marked(map.marked_columns, c);
-    const std::string label =
-        (mark ? "\u25B8 " : "") + cut_label(map.column_labels[c]);
+    const double x = left + cell * (static_cast<double>(c) + 0.5) + kLineHeight * 0.3;
     body += "<text x=\"" + svg_number(x) + "\" y=\"" + svg_number(top - 6) +
             "\" transform=\"rotate(-55 " + svg_number(x) + " " + svg_number(top - 6) + ")\"" +
-            (mark ? " class=\"marked\" font-weight=\"700\"" : "") + "><title>" +
-            html_escape(map.column_labels[c]) + "</title>" + html_escape(label) + "</text>";
+            (marked(map.marked_columns, c) ? " class=\"marked\" font-weight=\"700\"" : "") +
+            "><title>" + html_escape(map.column_labels[c]) + "</title>" +
+            html_escape(column_text[c]) + "</text>";
   }
   body += '\n';
   for (std::size_t r = 0; r < rows; ++r) {
     const double y = top + cell * (static_cast<double>(r) + 0.5) + 4;
-    const bool mark = marked(map.marked_rows, r);
-    const std::string label = cut_label(map.row_labels[r]) + (mark ? " \u25C2" : "");
     body += "<text x=\"" + svg_number(left - 4) + "\" y=\"" + svg_number(y) +
-            "\" text-anchor=\"end\"" + (mark ? " class=\"marked\" font-weight=\"700\"" : "") +
-            "><title>" + html_escape(map.row_labels[r]) + "</title>" + html_escape(label) +
+            "\" text-anchor=\"end\"" +
+            (marked(map.marked_rows, r) ? " class=\"marked\" font-weight=\"700\"" : "") +
+            "><title>" + html_escape(map.row_labels[r]) + "</title>" + html_escape(row_text[r]) +
             "</text>";
   }
   body += "\n<g stroke=\"#ffffff\" stroke-width=\"0.5\">\n";
@@ -525,10 +733,9 @@ std::string heat_map_chart(const HeatMap& map) {
       const double v = value_at(r, c);
       body += "<rect x=\"" + svg_number(left + cell * static_cast<double>(c)) + "\" y=\"" +
               svg_number(top + cell * static_cast<double>(r)) + "\" width=\"" + svg_number(cell) +
-              "\" height=\"" + svg_number(cell) + "\" fill=\"" + heat_colour((v - low) / span) +
-              "\"><title>" + html_escape(map.row_labels[r]) + " / " +
-              html_escape(map.column_labels[c]) + ": " + html_escape(map.value_name) + " " +
-              short_value(v) + "</title></rect>";
+              "\" height=\"" + svg_number(cell) + "\" fill=\"" + colour(v) + "\"><title>" +
+              html_escape(map.row_labels[r]) + " / " + html_escape(map.column_labels[c]) + ": " +
+              html_escape(map.value_name) + " " + value_text(v) + "</title></rect>";
     }
     body += '\n';
   }
@@ -541,18 +748,24 @@ std::string heat_map_chart(const HeatMap& map) {
             svg_number(cell) + "\" height=\"" + svg_number(cell) +
             "\" fill=\"none\" stroke=\"#d62728\" stroke-width=\"2.5\"/>\n";
   }
-  // The legend: ten steps of the scale from the lowest value to the highest.
-  const int steps = 10;
-  const double step_w = 22.0;
+  // The legend: the steps of the scale from one end to the other, each end's value below it
+  // (and 0 below the middle of a diverging scale).
   body += "<g class=\"legend\">";
-  body += svg_text(left, legend_top - 6, "start", map.value_name);
+  body += svg_text(legend_left, legend_top - 6, "start", map.value_name);
   for (int s = 0; s < steps; ++s) {
-    body += "<rect x=\"" + svg_number(left + step_w * s) + "\" y=\"" + svg_number(legend_top) +
-            "\" width=\"" + svg_number(step_w) + "\" height=\"12\" fill=\"" +
-            heat_colour(s / static_cast<double>(steps - 1)) + "\"/>";
+    const double share = s / static_cast<double>(steps - 1);
+    body += "<rect x=\"" + svg_number(legend_left + step_w * s) + "\" y=\"" +
+            svg_number(legend_top) + "\" width=\"" + svg_number(step_w) + "\" height=\"12\" fill=\"" +
+            (map.signed_values ? diverging_colour(2.0 * share - 1.0) : heat_colour(share)) +
+            "\"/>";
   }
-  body += svg_text(left, legend_top + 26, "start", short_value(low));
-  body += svg_text(left + step_w * steps, legend_top + 26, "end", short_value(high));
+  const double legend_end = legend_left + step_w * steps;
+  body += svg_text(legend_left, legend_top + 26, "start",
+                   value_text(map.signed_values ? -reach : low));
+  if (map.signed_values) {
+    body += svg_text((legend_left + legend_end) / 2, legend_top + 26, "middle", "0");
+  }
+  body += svg_text(legend_end, legend_top + 26, "end", value_text(map.signed_values ? reach : high));
   body += "</g>\n";
   return chart_figure(map.kind, map.title, map.caption, width, height, body);
 }
@@ -569,11 +782,12 @@ void write_html_page(std::ostream& out, const HtmlPage& page) {
       << "@media screen{#results:not(.all) tbody tr:nth-child(n+" << kScreenRows + 1
       << "){display:none}}\n</style>\n</head>\n<body>\n"
       << "<h1>" << html_escape(title) << "</h1>\n";
-  write_run_section(out, f);
+  write_run_section(out, f, page.arguments);
   const ResultList empty;
   const ResultList& list = page.results == nullptr ? empty : *page.results;
   out << "<section id=\"charts\">\n<h2>Charts</h2>\n"
-      << mi_bars_chart(list) << support_confidence_chart(list, page.total_weight);
+      << mi_bars_chart(list)
+      << support_confidence_chart(list, page.total_weight, page.names, page.with_intervals);
   for (const std::string& chart : page.charts) out << chart;
   out << "</section>\n";
   write_results_table(out, page);

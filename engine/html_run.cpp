@@ -1,9 +1,11 @@
 // The HTML report of one run, written when the run ends.
 #include "engine/html_run.h"
 
+#include <cctype>
 #include <iostream>
 #include <new>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "engine/version.h"
@@ -17,6 +19,23 @@ HtmlRun::HtmlRun(const std::string& file_name, const char* program, int argc,
   facts.program = program;
   facts.version = kVersion;
   facts.command_line = command_line_text(argc, argv);
+  // The options come first (checked already, or there would be no run); the first word that
+  // is no option, or the one after "--", starts the arguments.
+  int i = 1;
+  for (; i < argc; ++i) {
+    const std::string_view word = argv[i];
+    if (word == "--") {
+      ++i;
+      break;
+    }
+    const bool negative = word.size() > 1 && word[0] == '-' &&
+                          (std::isdigit(static_cast<unsigned char>(word[1])) != 0 ||
+                           (word[1] == '.' && word.size() > 2 &&
+                            std::isdigit(static_cast<unsigned char>(word[2])) != 0));
+    if (word.size() < 2 || word[0] != '-' || negative) break;
+    facts.options.emplace_back(word);
+  }
+  for (; i < argc; ++i) facts.arguments.emplace_back(argv[i]);
   facts.threads = threads;
   lines_ = std::make_unique<StderrLines>();
   progress_ = std::make_unique<std::ostream>(lines_->bypass());

@@ -16,8 +16,9 @@ namespace mining {
 class HtmlRun {
  public:
   // A run whose page goes to file_name, started at start; an empty file_name asks for no
-  // page, and then nothing is kept. Takes the program, version, command line and thread
-  // count into the facts, and starts keeping standard error's lines.
+  // page, and then nothing is kept. Takes the program, version, command line (whole, and its
+  // words as options and positional arguments) and thread count into the facts, and starts
+  // keeping standard error's lines.
   HtmlRun(const std::string& file_name, const char* program, int argc, const char* const* argv,
           const ClockStamp& start, int threads);
 

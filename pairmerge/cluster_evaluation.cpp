@@ -63,6 +63,7 @@ class ClassIndex {
     return static_cast<std::size_t>(
         std::lower_bound(classes_.begin(), classes_.end(), label) - classes_.begin());
   }
+  ClassLabel label_of(std::size_t rank) const { return classes_[rank]; }
 
  private:
   std::vector<ClassLabel> classes_;
@@ -134,6 +135,7 @@ class Scoring {
     const double purity = static_cast<double>(t) / static_cast<double>(size);
     purities_.push_back(purity);
     sizes_.push_back(size);
+    majorities_.push_back(index_.label_of(majority));
     out << "purity:" << purity << "\n";
     majority_totals_[majority] += t;
     minority_totals_[majority] += size - t;
@@ -172,14 +174,21 @@ class Scoring {
       purity_sum += purity;
     }
     // With no reported cluster both quotients are 0/0, written as the stream writes it.
-    out << "avg cluster purity:" << purity_sum / static_cast<double>(purities_.size()) << "\n";
+    const double average = purity_sum / static_cast<double>(purities_.size());
+    out << "avg cluster purity:" << average << "\n";
     double majority_sum = 0.0;
     double minority_sum = 0.0;
     for (std::size_t k = 0; k < majority_totals_.size(); ++k) {
       majority_sum += static_cast<double>(majority_totals_[k]);
       minority_sum += static_cast<double>(minority_totals_[k]);
     }
-    out << "precision: " << majority_sum / (majority_sum + minority_sum) << "\n";
+    const double precision = majority_sum / (majority_sum + minority_sum);
+    out << "precision: " << precision << "\n";
+    if (summary != nullptr) {
+      summary->majority_classes = majorities_;
+      summary->average_purity = average;
+      summary->precision = precision;
+    }
   }
 
  private:
@@ -190,6 +199,7 @@ class Scoring {
   std::vector<int> class_counts_;           // per class rank, current cluster
   std::vector<double> purities_;            // per reported cluster, in report order
   std::vector<long long> sizes_;            // per reported cluster, in report order
+  std::vector<ClassLabel> majorities_;      // per reported cluster, in report order
   std::vector<long long> majority_totals_;  // per class rank
   std::vector<long long> minority_totals_;  // per class rank
 };

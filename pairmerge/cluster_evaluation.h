@@ -29,9 +29,9 @@ struct ClassLabels {
   std::vector<ClassLabel> labels;  // empty unless state is kRead
 };
 
-// What an evaluation found, for the HTML report: per reported cluster its size (documents)
-// and purity in report order, the count of documents 1..D that no reported cluster holds,
-// and D. evaluated is false while the evaluation has not run to its end (no merge report
+// What an evaluation found, for the HTML report: per reported cluster its size (documents),
+// purity and majority class (the lowest on a tie) in report order, the count of documents
+// 1..D that no reported cluster holds, and D. evaluated is false while the evaluation has not run to its end (no merge report
 // was written whole: a document without a usable label, a D too large, a failed write);
 // stop then says why, when known.
 struct ClusterSummary {
@@ -39,8 +39,12 @@ struct ClusterSummary {
   std::string stop;
   std::vector<long long> sizes;
   std::vector<double> purities;
+  std::vector<ClassLabel> majority_classes;  // per reported cluster: its largest class
   long long missed = 0;
   double documents = 0.0;
+  // The average purity and the precision, the values the merge report writes.
+  double average_purity = 0.0;
+  double precision = 0.0;
 };
 
 // Reads the class file line by line. Each line is scanned like "%d %d": the first number is

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/c_conversions.h"
 #include "engine/result_list.h"
 #include "pairsift/merge_report.h"
 #include "pairsift/sift_context.h"
@@ -69,6 +70,7 @@ std::string pairwise_chart(const SiftContext* context, const mining::AttributeNa
   map.column_axis = "right (Y) attributes";
   map.value_name = "pairwise information (bits)";
   map.empty_text = "no pairwise information";
+  map.signed_values = true;
   const bool have = context != nullptr && context->ids.indexed &&
                     context->ids.left_count > 0 && context->ids.right_count() > 0 &&
                     static_cast<int>(context->sift.pairwise_mi.size()) ==
@@ -169,6 +171,47 @@ std::string groups_section(const SiftContext* context, const mining::AttributeNa
   return out;
 }
 
+std::vector<mining::NamedArgument> sift_arguments(const std::vector<std::string>& words) {
+  static const char* const kMeanings[][2] = {
+      {"input_file", "the transactions read"},
+      {"output_file", "the main report; the merge report's name derives from it"},
+      {"p1", "pruning switch 1 (changes nothing)"},
+      {"p2", "pruning switch 2: a grown pair must carry more than the pairwise values inside it"},
+      {"p3", "pruning switch 3: each step must add at least every pairwise value inside the "
+             "new pair"},
+      {"p4", "pruning switch 4: from X size l and Y size r on, a pair must beat the best total "
+             "of its sizes"},
+      {"l", "the X size from which switch 4 applies"},
+      {"r", "the Y size from which switch 4 applies"},
+      {"number_of_result", "how many results to keep"},
+      {"n", "how many leading attribute numbers form the left (X) side"},
+      {"m", "accepted; no output depends on it"},
+  };
+  constexpr std::size_t kNamed = sizeof kMeanings / sizeof kMeanings[0];
+  std::vector<mining::NamedArgument> named;
+  for (std::size_t k = 0; k < words.size(); ++k) {
+    mining::NamedArgument a;
+    a.value = words[k];
+    if (k >= kNamed) {
+      a.name = "extra";
+      a.meaning = "not read";
+      named.push_back(std::move(a));
+      continue;
+    }
+    a.name = kMeanings[k][0];
+    a.meaning = kMeanings[k][1];
+    if (k >= 2) {
+      const int read = mining::c_atoi(words[k]);
+      if (k <= 5) a.meaning += read != 0 ? "; on" : "; off";
+      if (!mining::is_whole_integer(words[k])) {
+        a.meaning += "; not a number, read as " + std::to_string(read);
+      }
+    }
+    named.push_back(std::move(a));
+  }
+  return named;
+}
+
 mining::HtmlPage sift_page(mining::RunFacts facts, const SiftContext* context,
                            const mining::AttributeNames& names) {
   mining::HtmlPage page;
@@ -181,6 +224,7 @@ mining::HtmlPage sift_page(mining::RunFacts facts, const SiftContext* context,
   }
   page.charts.push_back(pairwise_chart(context, names));
   page.sections.push_back(groups_section(context, names));
+  page.arguments = sift_arguments(page.facts.arguments);
   return page;
 }
 

@@ -35,7 +35,7 @@ for prog in pairmerge pairsift; do
   ls -A "$scratch/html_$prog" | grep -q '^\.' && fail "$prog --html left a temporary file"
   # The page: one table row per row of the table of --tsv, the run's facts, the charts.
   rows=$(($(wc -l < "$scratch/plain_$prog/table.tsv") - 1))
-  tbody=$(sed -n '/<tbody>/,/<\/tbody>/p' "$page")
+  tbody=$(sed -n '/<table id="results">/,/<\/tbody>/p' "$page")
   [ "$(grep -c '^<tr' <<< "$tbody")" = "$rows" ] ||
     fail "$prog page: $(grep -c '^<tr' <<< "$tbody") table rows for $rows results"
   grep -qF '<dd data-fact="exit-status">0 (success)</dd>' "$page" || fail "$prog page: exit status"
@@ -43,6 +43,19 @@ for prog in pairmerge pairsift; do
   grep -qF '<dd data-fact="rows">150</dd>' "$page" || fail "$prog page: rows read"
   grep -qF -- "--html=page.html" "$page" || fail "$prog page: command line"
   grep -qF 'id="errors"' "$page" && fail "$prog page: an error block in a run without errors"
+  # The arguments by name, and pairmerge's measures as its merge report writes them.
+  if [ "$prog" = pairmerge ]; then
+    grep -qF '<dt>merging_threshold</dt><dd data-argument="merging_threshold"><code>0.5</code>' \
+      "$page" || fail "$prog page: merging_threshold not named"
+    for measure in precision:precision average-purity:'avg cluster purity'; do
+      value=$(sed -n "s/^${measure#*:}: *//p" "$scratch/html_$prog/out.txtmerge.txt")
+      [ -n "$value" ] && grep -qF "<dd data-measure=\"${measure%%:*}\">$value</dd>" "$page" ||
+        fail "$prog page: ${measure%%:*} not \"$value\" as in the merge report"
+    done
+  else
+    grep -qF '<dt>p2</dt><dd data-argument="p2"><code>1</code> <span class="meaning">pruning switch 2' \
+      "$page" || fail "$prog page: p2 not named"
+  fi
   # mi-bars, support-confidence, clusters and a contingency chart per best result (up to 5)
   best=$((rows < 5 ? rows : 5))
   [ "$prog" = pairmerge ] && charts=$((3 + best))
@@ -71,8 +84,21 @@ for prog in pairmerge pairsift; do
     fail "$prog failed run: exit status not on the page"
   line=$(head -n 1 "$scratch/failed_$prog.stderr")
   grep -qF "<pre id=\"errors\">$line" "$page" || fail "$prog failed run: error line \"$line\" not on the page"
-  [ "$(sed -n '/<tbody>/,/<\/tbody>/p' "$page" | grep -c '^<tr')" = 0 ] ||
+  [ "$(sed -n '/<table id="results">/,/<\/tbody>/p' "$page" | grep -c '^<tr')" = 0 ] ||
     fail "$prog failed run: result rows"
+  # The page is the same bytes at every thread count, but for the facts that name the count,
+  # the command line that sets it and the run time.
+  for t in 1 3 8; do
+    run_in "threads${t}_$prog" "$bin" "--threads=$t" --html=page.html "${args[@]}"
+    sed -E 's#(<dd data-fact="(command-line|threads|run-time)">).*</dd>#\1</dd>#' \
+      "$scratch/threads${t}_$prog/page.html" > "$scratch/threads${t}_$prog.masked"
+  done
+  for t in 3 8; do
+    cmp -s "$scratch/threads1_$prog.masked" "$scratch/threads${t}_$prog.masked" ||
+      fail "$prog page: other bytes on $t threads than on 1"
+  done
+  [ "$(grep -c 'data-fact=' "$scratch/threads1_$prog.masked")" -ge 10 ] ||
+    fail "$prog page: the masked page lost its facts"
   # Usage errors too.
   run_in "usage_$prog" "$bin" --html=page.html too few
   [ "$(cat "$scratch/usage_$prog.status")" = 1 ] || fail "$prog usage: status"

@@ -142,7 +142,7 @@ TEST(HtmlPage, PageHoldsTheRunTheTableAndTheTwoSharedCharts) {
   const std::string head = between(table, "<thead>", "</thead>");
   const std::string body = between(table, "<tbody>", "</tbody>");
   EXPECT_EQ(count(head, "<th "), 12);
-  EXPECT_NE(head.find("<th scope=\"col\">reverse_confidence</th>"), std::string::npos);
+  EXPECT_NE(head.find("<th scope=\"col\">reverse_<wbr>confidence</th>"), std::string::npos);
   EXPECT_EQ(count(body, "<tr"), 12);
   EXPECT_EQ(count(body, "<tr class=\"top\">"), mining::kTopRows);
   EXPECT_EQ(count(body, "<td"), 12 * 12);
@@ -173,6 +173,10 @@ TEST(HtmlPage, PageHoldsTheRunTheTableAndTheTwoSharedCharts) {
   const std::string scatter = between(page, "data-chart=\"support-confidence\"", "</svg>");
   EXPECT_EQ(count(scatter, "<circle"), 12);
   EXPECT_EQ(count(scatter, "<title>rank "), 12);
+  // A circle's tooltip names its rule as the table writes the sides.
+  EXPECT_NE(scatter.find("<title>rank 1: &lt;script&gt;&amp;&quot;=[1.5,2.25];b=[1.5,2.25] "
+                         "\u2192 3=[0.1,7]\nsupport 0.01, confidence 1, lift 0.5, mi 1</title>"),
+            std::string::npos);
 
   // Text from the input appears only escaped.
   EXPECT_EQ(count(page, kHostile), 0);
@@ -252,11 +256,11 @@ TEST(HtmlPage, HeatMapDrawsOneCellPerValueWithLabelsMarksAndOutline) {
   EXPECT_NE(cells.find("fill=\"#eff6fc\""), std::string::npos);  // 1: the pale end
   EXPECT_NE(cells.find("fill=\"#08306b\""), std::string::npos);  // 6: the dark end
 
-  // A long label keeps its beginning and its end on the axis, and is whole in its tooltip.
-  map.row_labels[0] = "0=[4.3,7.4];3=[1,1];4=[0.1,0.6];5=[1.25,2.5];6=[7,9]";
+  // A long label is shortened in its values on the axis, and is whole in its tooltip.
+  map.row_labels[0] = "sepal_length=[4.3000001,7.4];petal_width=[1,1];class=[0.25,0.5]";
   const std::string cut = mining::heat_map_chart(map);
-  EXPECT_NE(cut.find("<title>" + map.row_labels[0] + "</title>0=[4.3,7.4];3=[1,1];\u2026"
-                     "=[1.25,2.5];6=[7,9]</text>"),
+  EXPECT_NE(cut.find("<title>" + map.row_labels[0] +
+                     "</title>sepal_length=[4.3,7.4];petal_width=1;class=[0.25,0.5]</text>"),
             std::string::npos);
 
   mining::HeatMap empty;
@@ -266,4 +270,98 @@ TEST(HtmlPage, HeatMapDrawsOneCellPerValueWithLabelsMarksAndOutline) {
   EXPECT_EQ(count(none, "data-chart=\"pairwise\""), 1);
   EXPECT_EQ(count(none, "<rect"), 0);
   EXPECT_NE(none.find(">nothing here</text>"), std::string::npos);
+}
+
+TEST(HtmlPage, WholeNumbersAreWrittenWhole) {
+  const struct {
+    double value;
+    const char* text;
+  } cases[] = {{3.0, "3"},          {-0.0, "0"},        {1234567.0, "1234567"},
+               {0.5, "0.5"},        {1.0 / 3, "0.333333"}, {2.5e-7, "2.5e-07"},
+               {1e20, "1e+20"},     {-42.0, "-42"}};
+  for (const auto& c : cases) EXPECT_EQ(mining::value_text(c.value), c.text) << c.value;
+}
+
+// Axis marks are round steps (1, 2, 2.5 or 5 times a power of ten) that take in both ends,
+// written with the digits the step needs, whole marks whole.
+TEST(HtmlPage, AxisMarksAreRoundSteps) {
+  const struct {
+    double low, high;
+    int wanted;
+    std::vector<std::string> marks;
+  } cases[] = {
+      {0, 0.918, 4, {"0", "0.25", "0.5", "0.75", "1"}},
+      {0, 1, 5, {"0", "0.2", "0.4", "0.6", "0.8", "1"}},
+      {0, 0.047, 5, {"0", "0.01", "0.02", "0.03", "0.04", "0.05"}},
+      {-0.3, 0.55, 5, {"-0.4", "-0.2", "0", "0.2", "0.4", "0.6"}},
+      {0, 150, 5, {"0", "50", "100", "150"}},
+      {0, 2.2e-6, 5, {"0", "0.0000005", "0.000001", "0.0000015", "0.000002", "0.0000025"}},
+      {3, 3, 4, {"3", "4", "5", "6"}},
+  };
+  for (const auto& c : cases) {
+    const mining::AxisTicks ticks = mining::axis_ticks(c.low, c.high, c.wanted);
+    std::vector<std::string> marks;
+    for (double mark : ticks.marks) marks.push_back(mining::tick_text(mark, ticks));
+    EXPECT_EQ(marks, c.marks) << c.low << " to " << c.high;
+    EXPECT_LE(ticks.low, c.low);
+    EXPECT_GE(ticks.high, c.high);
+  }
+}
+
+// Labels lose digits of their values, never a name: a label without intervals stays whole
+// however long, and past the longest label whole conditions are left off behind "…".
+TEST(HtmlPage, LabelsAreShortenedInTheirValues) {
+  const std::string long_name(70, 'n');
+  const std::string many = [] {
+    std::string text;
+    for (int k = 0; k < 12; ++k) {
+      if (k > 0) text += ';';
+      text += "attribute_";
+      text += std::to_string(k);
+      text += "=[0.5,1.5]";
+    }
+    return text;
+  }();
+  const struct {
+    std::string label;
+    std::size_t most;
+    std::string shown;
+  } cases[] = {
+      {"a=[1.23456,2.5]", 40, "a=[1.23456,2.5]"},
+      {"sepal_length=[4.35555,5.45555];petal_width=[0.1,0.6]", 40,
+       "sepal_length=[4.36,5.46];petal_width=[0.1,0.6]"},
+      {"alcohol=[70,70];colour_intensity=[1.2800001,13]", 40,
+       "alcohol=70;colour_intensity=[1.28,13]"},
+      {long_name, 40, long_name},
+      {long_name + "=[1,2];b=[3,4]", 40, long_name + "=[1,2];b=[3,4]"},
+      {many, 40, many.substr(0, many.find(";attribute_7")) + ";\u2026"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(mining::short_label(c.label, c.most), c.shown);
+}
+
+// Values that can be negative take the diverging scale around 0, as far each way as the
+// value farthest from 0, with 0 below its middle.
+TEST(HtmlPage, SignedHeatMapDivergesAroundZero) {
+  mining::HeatMap map;
+  map.kind = "pairwise";
+  map.value_name = "pairwise information (bits)";
+  map.row_labels = {"a", "b"};
+  map.column_labels = {"c", "d"};
+  map.values = {-2, 0, 1, 2};
+  map.signed_values = true;
+  const std::string chart = mining::heat_map_chart(map);
+  const std::string cells = between(chart, "<g stroke=", "</g>");
+  EXPECT_NE(cells.find("fill=\"#b2182b\"><title>a / c:"), std::string::npos);  // -2: dark red
+  EXPECT_NE(cells.find("fill=\"#f7f7f7\"><title>a / d:"), std::string::npos);  // 0: the middle
+  EXPECT_NE(cells.find("fill=\"#2166ac\"><title>b / d:"), std::string::npos);  // 2: dark blue
+  const std::string legend = between(chart, "<g class=\"legend\">", "</g>");
+  EXPECT_EQ(count(legend, "<rect"), 11);
+  EXPECT_NE(legend.find(">-2</text>"), std::string::npos);
+  EXPECT_NE(legend.find(">0</text>"), std::string::npos);
+  EXPECT_NE(legend.find(">2</text>"), std::string::npos);
+  // The same values one-sided run from the lowest to the highest.
+  map.signed_values = false;
+  const std::string one_sided = between(mining::heat_map_chart(map), "<g stroke=", "</g>");
+  EXPECT_NE(one_sided.find("fill=\"#eff6fc\"><title>a / c:"), std::string::npos);
+  EXPECT_NE(one_sided.find("fill=\"#08306b\"><title>b / d:"), std::string::npos);
 }

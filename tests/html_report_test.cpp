@@ -107,6 +107,7 @@ std::string plain_pairwise_chart(const pairsift::SiftContext& s,
   map.column_axis = "right (Y) attributes";
   map.value_name = "pairwise information (bits)";
   map.empty_text = "no pairwise information";
+  map.signed_values = true;
   for (int i : rows) {
     map.row_labels.push_back(names.name(i));
     map.marked_rows.push_back(best[i] != 0);
@@ -278,4 +279,100 @@ TEST(MergeHtmlReport, ContingencyChartsGoBeforeTheClusterChart) {
   const std::string text = page_text(page);
   EXPECT_EQ(count(text, "<svg class=\"chart\""), 2 + 2 + 1);
   EXPECT_LT(text.find("data-chart=\"mi-bars\""), text.find("data-chart=\"contingency\""));
+}
+
+// The evaluation's measures reach the page as the merge report writes them, and each
+// cluster's majority class (the lowest class on a tie) beside its size and purity.
+TEST(MergeHtmlReport, EvaluationSectionStatesTheMergeReportsMeasures) {
+  // Documents 1..7 with classes 3 3 5 5 5 4 4; clusters {1,2,3} (majority 3), {3,4,5,6}
+  // (majority 5) and {6,7} (4).
+  pairmerge::ClassLabels classes;
+  classes.file_name = "data.classes";
+  classes.labels = {3, 3, 5, 5, 5, 4, 4};
+  const std::vector<pairmerge::ResultCluster> clusters = {
+      {{}, {1, 2, 3}, false}, {{}, {3, 4, 5, 6}, false}, {{}, {6, 7}, false}};
+  std::ostringstream report;
+  pairmerge::ClusterSummary summary;
+  ASSERT_FALSE(pairmerge::write_merge_report(report, clusters, 7.0, classes, &summary));
+  EXPECT_EQ(summary.majority_classes, (std::vector<pairmerge::ClassLabel>{3, 5, 4}));
+  const std::string text = report.str();
+  const auto line_value = [&text](const std::string& start) {
+    const std::size_t at = text.find(start);
+    return at == std::string::npos
+               ? std::string("missing")
+               : text.substr(at + start.size(), text.find('\n', at) - at - start.size());
+  };
+  const std::string section = pairmerge::evaluation_section(summary);
+  EXPECT_EQ(nesting_problem(section), "");
+  EXPECT_NE(section.find("<dd data-measure=\"precision\">" + line_value("precision: ") + "</dd>"),
+            std::string::npos);
+  EXPECT_NE(section.find("<dd data-measure=\"average-purity\">" +
+                         line_value("avg cluster purity:") + "</dd>"),
+            std::string::npos);
+  const std::string rows = between(section, "<tbody>", "</tbody>");
+  EXPECT_EQ(count(rows, "<tr>"), 3);
+  EXPECT_NE(rows.find("<tr><td data-v=2>2<td data-v=4>4<td data-v=0.75>0.75<td data-v=5>5</tr>"),
+            std::string::npos);
+  EXPECT_NE(pairmerge::clusters_chart(summary).find("cluster 2: purity 0.75, majority class 5"),
+            std::string::npos);
+
+  // No cluster: no quotient to state; no evaluation: why.
+  pairmerge::ClusterSummary empty;
+  empty.evaluated = true;
+  EXPECT_NE(pairmerge::evaluation_section(empty).find(
+                "<dd data-measure=\"precision\">none (no cluster with two or more documents)"),
+            std::string::npos);
+  pairmerge::ClusterSummary stopped;
+  stopped.stop = "document 1 has no class label: class file <x> cannot be opened";
+  const std::string why = pairmerge::evaluation_section(stopped);
+  EXPECT_NE(why.find("class file &lt;x&gt; cannot be opened"), std::string::npos);
+  EXPECT_EQ(count(why, "data-measure"), 0);
+}
+
+// The positional arguments by name, by what they mean, for both programs.
+TEST(HtmlReportArguments, PositionalArgumentsAreNamed) {
+  const auto names = [](const std::vector<mining::NamedArgument>& named) {
+    std::string text;
+    for (const mining::NamedArgument& a : named) text += a.name + "=" + a.value + " ";
+    return text;
+  };
+  const struct {
+    std::vector<std::string> options;
+    std::vector<std::string> words;
+    std::string named;
+  } merge_cases[] = {
+      {{}, {"in.txt", "out.txt", "0.5", "20", "2", "4", "1", "1", "x"},
+       "input_file=in.txt output_file=out.txt merging_threshold=0.5 number_of_result=20 n=2 "
+       "right_attribute_1=4 right_attribute_2=1 m=1 extra=x "},
+      {{"--format=csv"}, {"in.csv", "out.txt", "0.5", "20", "1", "class", "2", "a", "b"},
+       "input_file=in.csv output_file=out.txt merging_threshold=0.5 number_of_result=20 n=1 "
+       "right_attribute_1=class m=2 categorical_1=a categorical_2=b "},
+      {{}, {"in.txt", "out.txt"}, "input_file=in.txt output_file=out.txt "},
+  };
+  for (const auto& c : merge_cases) {
+    EXPECT_EQ(names(pairmerge::merge_arguments(c.options, c.words)), c.named);
+  }
+  const std::vector<mining::NamedArgument> merge =
+      pairmerge::merge_arguments({}, {"in.txt", "out.txt", "0,5", "ten", "0", "0"});
+  EXPECT_NE(merge[2].meaning.find("not a number, read as 0"), std::string::npos);
+  EXPECT_NE(merge[3].meaning.find("not a number, read as 0"), std::string::npos);
+  EXPECT_EQ(merge[4].meaning.find("not a number"), std::string::npos);
+
+  const std::vector<mining::NamedArgument> sift = pairsift::sift_arguments(
+      {"in.txt", "out.txt", "0", "1", "2x", "0", "1", "1", "20", "3", "0", "more"});
+  EXPECT_EQ(names(sift),
+            "input_file=in.txt output_file=out.txt p1=0 p2=1 p3=2x p4=0 l=1 r=1 "
+            "number_of_result=20 n=3 m=0 extra=more ");
+  EXPECT_NE(sift[2].meaning.find("; off"), std::string::npos);
+  EXPECT_NE(sift[3].meaning.find("; on"), std::string::npos);
+  EXPECT_NE(sift[4].meaning.find("; on; not a number, read as 2"), std::string::npos);
+  EXPECT_EQ(sift[6].meaning.find("; o"), std::string::npos);  // l is no switch
+
+  // On the page, with the run's facts.
+  mining::HtmlPage page = pairsift::sift_page({}, nullptr, {});
+  page.arguments = sift;
+  const std::string run = between(page_text(page), "<section id=\"run\">", "</section>");
+  EXPECT_NE(run.find("<dt>p2</dt><dd data-argument=\"p2\"><code>1</code> <span "
+                     "class=\"meaning\">pruning switch 2"),
+            std::string::npos);
 }

@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 # Opens one HTML report of pairmerge or pairsift in headless Chromium and checks it: no
 # console error, exception or outside request; one table row per result of the run's TSV
-# table, cell by cell; the charts of each kind; every column sorts; charts fit a printed
-# page; a screenshot that is not blank. Exit status 0 when all holds, 1 with one line per
-# fault otherwise, 2 when the browser cannot be run.
+# table, cell by cell; the charts of each kind; every column sorts; no two texts of a chart
+# overlap and none reaches out of it; the table of results fits windows 1400 and 1000 px
+# wide; charts fit a printed page; a screenshot that is not blank. Exit status 0 when all
+# holds, 1 with one line per fault otherwise, 2 when the browser cannot be run.
 import argparse
 import math
 import os
@@ -100,6 +101,87 @@ PRINT_LAYOUT = r"""(() => {
   }
   return faults;
 })()"""
+
+
+# Every text of a chart as the quadrilateral it covers on screen (its box turned with it), and
+# the pairs of one chart that overlap by more than a pixel, or a text that reaches out of its
+# chart. Boxes are compared by the separating axis test: two convex shapes are apart when their
+# shadows on some edge's normal are apart.
+TEXT_LAYOUT = r"""(() => {
+  const faults = [];
+  const quad = e => {
+    const b = e.getBBox(), m = e.getScreenCTM();
+    if (!m || b.width <= 0 || b.height <= 0) return null;
+    return [[b.x, b.y], [b.x + b.width, b.y], [b.x + b.width, b.y + b.height],
+            [b.x, b.y + b.height]].map(([x, y]) => [m.a * x + m.c * y + m.e,
+                                                   m.b * x + m.d * y + m.f]);
+  };
+  const shadow = (q, n) => {
+    const p = q.map(([x, y]) => x * n[0] + y * n[1]);
+    return [Math.min(...p), Math.max(...p)];
+  };
+  const depth = (p, q) => {
+    let least = Infinity;
+    for (const poly of [p, q]) {
+      for (let i = 0; i < 4; i++) {
+        const [x1, y1] = poly[i], [x2, y2] = poly[(i + 1) % 4];
+        const len = Math.hypot(x2 - x1, y2 - y1);
+        if (len === 0) continue;
+        const n = [(y1 - y2) / len, (x2 - x1) / len];
+        const [a, b] = shadow(p, n), [c, d] = shadow(q, n);
+        least = Math.min(least, Math.min(b, d) - Math.max(a, c));
+      }
+    }
+    return least;
+  };
+  const name = e => JSON.stringify([...e.childNodes].filter(n => n.nodeType === Node.TEXT_NODE)
+                                    .map(n => n.textContent).join('').trim().slice(0, 40));
+  for (const svg of document.querySelectorAll('svg.chart')) {
+    const kind = svg.dataset.chart, frame = svg.getBoundingClientRect();
+    const texts = [...svg.querySelectorAll('text')]
+      .map(e => ({e, q: quad(e)})).filter(t => t.q);
+    for (const t of texts) {
+      const xs = t.q.map(c => c[0]), ys = t.q.map(c => c[1]);
+      if (Math.min(...xs) < frame.left - 1 || Math.max(...xs) > frame.right + 1 ||
+          Math.min(...ys) < frame.top - 1 || Math.max(...ys) > frame.bottom + 1)
+        faults.push('chart ' + kind + ': text ' + name(t.e) + ' reaches out of the chart');
+    }
+    let found = 0;
+    for (let i = 0; i < texts.length && found < 5; i++) {
+      for (let j = i + 1; j < texts.length && found < 5; j++) {
+        if (depth(texts[i].q, texts[j].q) > 1) {
+          faults.push('chart ' + kind + ': texts ' + name(texts[i].e) + ' and ' +
+                      name(texts[j].e) + ' overlap');
+          found++;
+        }
+      }
+    }
+  }
+  return faults;
+})()"""
+
+# At a window of the given width the page does not scroll sideways and the table of results
+# is not clipped: no column reaches past the box it scrolls in.
+SCREEN_FIT = r"""((width) => {
+  const faults = [];
+  const page = document.documentElement;
+  if (page.scrollWidth > page.clientWidth + 1)
+    faults.push('at ' + width + ' px the page is ' + page.scrollWidth + ' px wide');
+  const table = document.getElementById('results');
+  const box = table && table.closest('.scroll');
+  if (box && box.scrollWidth > box.clientWidth + 1) {
+    const cells = table.tHead ? [...table.tHead.rows[0].cells] : [];
+    const right = box.getBoundingClientRect().right;
+    const cut = cells.filter(c => c.getBoundingClientRect().right > right + 1)
+                     .map(c => c.textContent.trim());
+    faults.push('at ' + width + ' px the table of results is ' + box.scrollWidth +
+                ' px wide in a box of ' + box.clientWidth + ' px; clipped: ' + cut.join(', '));
+  }
+  return faults;
+})(%d)"""
+
+# Window widths at which the table of results must fit.
+FIT_WIDTHS = (1400, 1000)
 
 
 def read_tsv(path):
@@ -267,6 +349,10 @@ def main():
             png = browser.screenshot(full_page=bool(args.full_page), max_height=args.full_page)
             if not faults:
                 check_sorting(browser, header, len(expected_rows), faults)
+            faults += browser.evaluate(TEXT_LAYOUT)
+            for width in FIT_WIDTHS:
+                browser.emulate_media("screen", width)
+                faults += browser.evaluate(SCREEN_FIT % width)
             browser.emulate_media("print", PRINT_WIDTH)
             faults += browser.evaluate(PRINT_LAYOUT)
             # Whatever went wrong in the page while it was being checked counts too.

@@ -13,7 +13,8 @@ PAGE = os.path.join(HERE, "fixture", "page.html")
 TSV = os.path.join(HERE, "fixture", "page.tsv")
 END = "</body>"
 
-# case: (text (or pattern) replaced in the page, its replacement, what the checker must report)
+# case: (text (or pattern) replaced in the page, its replacement, what the checker must report
+# [, what it must not report])
 CASES = {
     "good": ("", "", None),
     "throw": (END, '<script>throw new Error("injected")</script>' + END,
@@ -44,11 +45,24 @@ CASES = {
                             " overflow: auto }</style>" + END, "scrolls in print"),
     "errors_shown": ('<section id="run">', '<pre id="errors">boom</pre><section id="run">',
                      "#errors is there although the run had no error"),
+    "texts_overlap": ("</text></svg>", '</text><text x="40" y="34">cluster 1</text></svg>',
+                      '"cluster 1" overlap'),
+    # Slanted labels: a and b stand apart although their upright boxes overlap; b and c do not.
+    "slanted_texts_overlap": ('fill="#36c"/></svg>', 'fill="#36c"/>' + "".join(
+        '<text x="%d" y="95" transform="rotate(-55 %d 95)">label %s</text>' % (x, x, name)
+        for x, name in ((150, "a"), (170, "b"), (178, "c"))) + "</svg>",
+        'chart mi-bars: texts "label b" and "label c" overlap', '"label a"'),
+    "text_out_of_chart": ("</text></svg>", '</text><text x="250" y="50">cut at the edge</text>'
+                          "</svg>", 'chart clusters: text "cut at the edge" reaches out'),
+    "table_clipped": (re.compile('(<table id="results">.*?</table>)', re.S),
+                      r'<div class="scroll" style="overflow:auto">'
+                      r"<style>#results td { min-width: 125px }</style>\1</div>",
+                      "at 1400 px the table of results is"),
 }
 
 
 def main():
-    find, replace, expected = CASES[sys.argv[1]]
+    find, replace, expected, *unexpected = CASES[sys.argv[1]]
     with open(PAGE, encoding="utf-8") as page:
         html = page.read()
     if isinstance(find, re.Pattern):
@@ -72,6 +86,10 @@ def main():
     if run.returncode != 1 or expected not in run.stdout:
         print("FAILED: the checker did not report \"%s\" (status %d)" % (expected, run.returncode))
         return 1
+    for text in unexpected:
+        if text in run.stdout:
+            print("FAILED: the checker reported %s, which is no fault" % text)
+            return 1
     return 0
 
 

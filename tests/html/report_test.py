@@ -72,6 +72,11 @@ CASES = {
                          str(1 + r % 2) + "," + str(1 + (r // 2) % 2) + "\n" for r in range(12)),
         "t.classes": "1 0\n2 1\n"},
         "--format=csv t.csv out.txt 0.5 20 1 2 0", 0),
+    # Long names: sides of several long conditions in the table and on the contingency axes,
+    # which must still fit the window and keep their texts apart.
+    "pairmerge_long_names": ("pairmerge", {"names.txt": "".join(
+        "measured_quantity_%d_of_the_wine_sample_in_its_units\n" % k for k in range(13))},
+        "--names=names.txt {ex}/wine.txt out.txt 0.5 20 1 4 0", 0),
     # The input is rejected after the options were accepted: the page shows the error.
     "pairmerge_input_error": ("pairmerge", {"t.txt": "2\n2\n1 2 1\nnan 4 1\n"},
                               "t.txt out.txt 0.5 5 1 1 0", 1),
