@@ -40,8 +40,12 @@ std::string format_duration(double seconds) {
 
 bool stderr_is_terminal() { return ::isatty(STDERR_FILENO) == 1; }
 
-ProgressMeter::ProgressMeter(std::ostream& out, std::string unit, std::string extra_unit)
-    : out_(out), unit_(std::move(unit)), extra_unit_(std::move(extra_unit)) {}
+ProgressMeter::ProgressMeter(std::ostream& out, std::string unit, std::string extra_unit,
+                             TimeLeft time_left)
+    : out_(out),
+      unit_(std::move(unit)),
+      extra_unit_(std::move(extra_unit)),
+      time_left_(time_left) {}
 
 ProgressMeter::~ProgressMeter() { finish(); }
 
@@ -79,7 +83,7 @@ std::string ProgressMeter::line(double seconds) const {
   if (seconds > 0) text += ", " + whole(counted / seconds) + " " + rate_unit + "/s";
   if (done >= total_) {
     text += ", done in " + format_duration(seconds);
-  } else if (done > 0) {
+  } else if (done > 0 && time_left_ == TimeLeft::kEstimated) {
     text += ", about " + format_duration(seconds * (total_ - done) / done) + " left";
   }
   return text;

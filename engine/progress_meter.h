@@ -1,5 +1,6 @@
 // A progress line on standard error that rewrites itself: work done of a total, rate and
-// time left, drawn by a thread of its own a few times a second.
+// (where the units cost about the same) time left, drawn by a thread of its own a few
+// times a second.
 #pragma once
 
 #include <atomic>
@@ -15,6 +16,11 @@ namespace mining {
 // Time between two drawings of the progress line.
 inline constexpr std::chrono::milliseconds kProgressRedraw{250};
 
+// Whether the line tells the time left: estimated from the share of the total done (work
+// whose units cost about the same), or not told (units whose cost is unknown ahead, such
+// as starting attributes with subtrees of any size).
+enum class TimeLeft { kEstimated, kUnknown };
+
 // Work of a run counted in units of a known total (pairs evaluated, starting attributes
 // done), optionally with a second count that has no total (sets evaluated). Every member
 // may be called from any thread; add and add_extra are a relaxed atomic addition each.
@@ -22,7 +28,8 @@ class ProgressMeter {
  public:
   // unit names the counted work ("pairs"); extra_unit names the second count, or is empty
   // when there is none. Nothing is drawn before set_total.
-  ProgressMeter(std::ostream& out, std::string unit, std::string extra_unit = "");
+  ProgressMeter(std::ostream& out, std::string unit, std::string extra_unit = "",
+                TimeLeft time_left = TimeLeft::kEstimated);
   ProgressMeter(const ProgressMeter&) = delete;
   ProgressMeter& operator=(const ProgressMeter&) = delete;
   // Calls finish.
@@ -49,6 +56,7 @@ class ProgressMeter {
   std::ostream& out_;
   std::string unit_;
   std::string extra_unit_;
+  TimeLeft time_left_;
   double total_ = 0.0;
   std::atomic<long long> done_{0};
   std::atomic<long long> extra_{0};

@@ -87,6 +87,18 @@ void write_help(std::ostream& out) {
          "                    baskets, onehot: also write the transactions as numbers to\n"
          "                    FILE and their names to FILE.names, to run again as\n"
          "                    pairsift --names=FILE.names FILE ...\n"
+         "  --grow=all        every starting pair the switches accept grows, not only one\n"
+         "                    whose value reaches the largest pairwise value (the default,\n"
+         "                    --grow=best); can take far longer\n"
+         "  --rank=set        each set pair is ranked by its own information: that of the\n"
+         "                    events \"every X item present\" and \"every Y item present\",\n"
+         "                    from its 2x2 table of row counts, in bits; mi in every report\n"
+         "                    is that value. The default, --rank=increment, ranks by what\n"
+         "                    the last step added. Growth and pruning are the same in both.\n"
+         "                    Ends with a count of set pairs evaluated and kept on standard\n"
+         "                    error, as --progress does\n"
+         "  (pairsift's progress line tells no time left: the work below a starting\n"
+         "  attribute is not known ahead)\n"
          "\n"
          "Example, in the source folder (Iris as transactions: items 0-2 the class, 3-14\n"
          "the binned measurements):\n"
@@ -141,6 +153,24 @@ ParsedArguments parse_arguments(int argc, const char* const* argv) {
                    std::string(argv[10]);
   }
   return parsed;
+}
+
+SearchModes search_modes(const mining::CommandOptions& options, std::string& error) {
+  SearchModes modes;
+  // Reads one option of two values into on (true for the second); the first is the default.
+  const auto choose = [&](const char* name, const char* off, const char* on_value, bool& on) {
+    if (!options.has(name)) return;
+    const std::string value = options.value_or(name, "");
+    if (value == off || value == on_value) {
+      on = value == on_value;
+    } else if (error.empty()) {
+      error = std::string("option --") + name + ": expected " + off + " or " + on_value +
+              ", got \"" + mining::printable_excerpt(value) + "\"";
+    }
+  };
+  choose("grow", "best", "all", modes.grow_all);
+  choose("rank", "increment", "set", modes.rank_set);
+  return modes;
 }
 
 void apply_categorical_count(SiftContext& s, int m) {

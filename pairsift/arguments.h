@@ -12,7 +12,8 @@
 namespace pairsift {
 
 // The long options the program accepts before its positional arguments: the shared ones,
-// --threads, and those of the input (--format, --separator, --left, --write-numbered).
+// --threads, those of the input (--format, --separator, --left, --write-numbered) and those
+// of the search (--grow, --rank).
 inline const std::vector<mining::OptionSpec> kOptions = [] {
   std::vector<mining::OptionSpec> options = mining::kCommonOptions;
   options.push_back({"threads", true});
@@ -20,8 +21,23 @@ inline const std::vector<mining::OptionSpec> kOptions = [] {
   options.push_back({"separator", true});
   options.push_back({"left", true});
   options.push_back({"write-numbered", true});
+  options.push_back({"grow", true});
+  options.push_back({"rank", true});
   return options;
 }();
+
+// The search's opt-in modes: --grow=best (the default: a starting pair grows when its value
+// reaches the largest pairwise value) or --grow=all (every accepted starting pair grows);
+// --rank=increment (the default: results valued by the increment of their last step) or
+// --rank=set (by the information of the set pair itself).
+struct SearchModes {
+  bool grow_all = false;
+  bool rank_set = false;
+};
+
+// Reads --grow and --rank. A value neither option knows sets error to one line naming the
+// option and the values it takes (error keeps a line set before).
+SearchModes search_modes(const mining::CommandOptions& options, std::string& error);
 
 // Number of arguments after the program name.
 inline constexpr int kArgumentCount = 11;

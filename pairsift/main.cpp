@@ -39,6 +39,7 @@ int main(int argc, char** argv) {
   const int threads = opening.threads;
   std::string input_error;
   const pairsift::InputOptions input = pairsift::input_options(options, input_error);
+  const pairsift::SearchModes modes = pairsift::search_modes(options, input_error);
   // Outputs that are one file, or an output that is an input, are refused before anything is
   // written; one that involves the page refuses at once, so no page replaces the other file.
   mining::RunFiles files = mining::common_run_files(
@@ -95,12 +96,18 @@ int main(int argc, char** argv) {
   }
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
-  mining::ProgressMeter meter(html.progress_stream(), "starting attributes", "sets evaluated");
+  // The subtrees of the starting attributes differ in size beyond any guess, so the line
+  // tells no time left.
+  mining::ProgressMeter meter(html.progress_stream(), "starting attributes", "sets evaluated",
+                              mining::TimeLeft::kUnknown);
+  pairsift::SiftSettings settings = parsed.settings;
+  settings.grow_all = modes.grow_all;
+  settings.rank_set = modes.rank_set;
   const int status = mining::run_program(
       start,
       [&] {
         if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
-        search.emplace(parsed.settings);
+        search.emplace(settings);
         search->console = &console;
         if (run.progress) search->meter = &meter;
         std::vector<std::string> item_names;
@@ -131,6 +138,10 @@ int main(int argc, char** argv) {
         pairsift::run_search(*search, workers);
         searched = true;
         meter.finish();
+        // A status line beside the progress line, so not among the error lines a page keeps.
+        if (run.progress || settings.rank_set) {
+          html.progress_stream() << pairsift::search_counts_line(*search) << "\n" << std::flush;
+        }
         if (!run.tsv_file.empty() &&
             !mining::write_tsv_file(run.tsv_file, search->result_list,
                                     static_cast<double>(search->table.row_count), names,

@@ -65,4 +65,16 @@ void run_search(SiftContext& s, int threads) {
   mining::write_reports(s.result_list, s.output_file, 0, nullptr, s.reporter());
 }
 
+std::string search_counts_line(const SiftContext& s) {
+  const mining::ResultList& list = s.result_list;
+  int grown = 0;
+  for (int k = 0; k < list.result_count; ++k) {
+    const mining::ResultRecord& result = list.results[k];
+    if (result.x_size > 1 || result.y_size > 1) ++grown;
+  }
+  return "set pairs evaluated: " + std::to_string(s.sets_evaluated) +
+         ", kept: " + std::to_string(list.result_count) +
+         ", kept with more than one attribute on a side: " + std::to_string(grown);
+}
+
 }  // namespace pairsift

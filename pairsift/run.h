@@ -2,6 +2,8 @@
 // set extension, merge report and the final reports.
 #pragma once
 
+#include <string>
+
 namespace pairsift {
 
 struct SiftContext;
@@ -18,5 +20,10 @@ void set_up_search(SiftContext& s);
 // reaches its record budget stops the run with an InputError naming number_of_result,
 // before any report is written.
 void run_search(SiftContext& s, int threads = 1);
+
+// The closing line of a search: "set pairs evaluated: N, kept: K, kept with more than one
+// attribute on a side: M", where N counts every set pair valued, K the results the list
+// holds and M those of them with two or more attributes on the X or the Y side.
+std::string search_counts_line(const SiftContext& s);
 
 }  // namespace pairsift

@@ -46,6 +46,7 @@ bool accept_extension(const SiftProblem& s, const SetPair& pair, BestBySize& bes
 
 bool grows(const SiftProblem& s, const SetPair& pair, const NodeRecord& node) {
   if (!node.accepted || !(node.increment > 0)) return false;
+  if (s.sift.grow_all) return true;
   return !(pair.x_size == 1 && pair.y_size == 1 && s.sift.pairwise_max > node.increment);
 }
 
@@ -68,6 +69,7 @@ void CommitSink::count_progress(int attributes_done) {
 }
 
 void CommitSink::open(const SetPair& pair, const NodeRecord& node) {
+  ++s_.sets_evaluated;
   if (++unreported_sets_ == kProgressBatch) count_progress(0);
   if (s_.sift.evaluation_log != nullptr) {
     const auto numbers = [this](const std::vector<int>& side, int size) {
@@ -79,7 +81,10 @@ void CommitSink::open(const SetPair& pair, const NodeRecord& node) {
                                          numbers(pair.y_set, pair.y_size));
   }
   if (!node.accepted) return;
-  s_.measures.current_mi = node.increment;
+  s_.measures.current_mi =
+      s_.sift.rank_set ? set_pair_information(node.joint_rows, node.x_rows, node.y_rows,
+                                              s_.table.row_count)
+                       : node.increment;
   set_pair_measures(s_.measures, node.joint_rows, node.x_rows, node.y_rows,
                     s_.table.row_count);
   offer_result(s_.result_list, pair, s_.ids.numbers, s_.measures);

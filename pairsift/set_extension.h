@@ -42,7 +42,7 @@ struct NodeRecord {
 };
 
 // Whether an accepted set pair is grown further: its increment is positive, and a
-// one-by-one pair only when no pairwise value exceeds it.
+// one-by-one pair only when no pairwise value exceeds it (under --grow=all, every one).
 bool grows(const SiftProblem& s, const SetPair& pair, const NodeRecord& node);
 
 // A step from a pair to one of its children: the kind, the attribute it adds and the
@@ -142,8 +142,9 @@ class SubtreeSearch {
   std::vector<ChildLoop*> loops_;  // the pairs being grown, shallowest first
 };
 
-// The commit of valued set pairs in search order: each goes to the evaluation log (when a
-// test set one), and an accepted one, with its measures, to the result list.
+// The commit of valued set pairs in search order: each is counted, goes to the evaluation
+// log (when a test set one), and an accepted one, with its measures, to the result list:
+// valued by its increment, or under --rank=set by set_pair_information.
 class CommitSink : public NodeSink {
  public:
   explicit CommitSink(SiftContext& s) : s_(s) {}

@@ -22,6 +22,8 @@ SiftContext::SiftContext(const SiftSettings& settings)
   sift.pruning_4 = settings.pruning[3];
   sift.l = settings.l;
   sift.r = settings.r;
+  sift.grow_all = settings.grow_all;
+  sift.rank_set = settings.rank_set;
 }
 
 void SiftContext::partition_by_count() {

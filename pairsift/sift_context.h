@@ -127,6 +127,8 @@ struct SiftSettings {
   bool pruning[4] = {false, false, false, false};
   int l = 0;
   int r = 0;
+  bool grow_all = false;  // --grow=all
+  bool rank_set = false;  // --rank=set
 };
 
 // Everything a run holds: its paths, the problem, and the ordered sink. Workers get the
@@ -157,6 +159,9 @@ struct SiftContext {
   std::ostream* errors;
   // Counts the work of the search for the progress line; null when no line is drawn.
   mining::ProgressMeter* meter = nullptr;
+  // Set pairs the search valued, counted by the ordered commit (so the same at every thread
+  // count).
+  long long sets_evaluated = 0;
   // Set when a report file could not be written; the run still finishes, then ends with
   // exit status 1.
   bool run_failed = false;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/result_list.h"
 #include "pairsift/sift_context.h"
@@ -33,6 +34,31 @@ void copy_side(const std::vector<int>& set, int set_size, const std::vector<int>
 }
 
 }  // namespace
+
+double set_pair_information(int joint_rows, int x_rows, int y_rows, int total_rows) {
+  const std::int64_t n = total_rows;
+  const std::int64_t x = x_rows;
+  const std::int64_t y = y_rows;
+  const std::int64_t both = joint_rows;
+  struct Cell {
+    std::int64_t rows;
+    std::int64_t x_margin;
+    std::int64_t y_margin;
+  };
+  const Cell cells[] = {{both, x, y},
+                        {x - both, x, n - y},
+                        {y - both, n - x, y},
+                        {n - x - y + both, n - x, n - y}};
+  double sum = 0.0;
+  for (const Cell& cell : cells) {
+    if (cell.rows <= 0) continue;
+    const double share = static_cast<double>(cell.rows) / static_cast<double>(n);
+    const double ratio = static_cast<double>(cell.rows * n) /
+                         static_cast<double>(cell.x_margin * cell.y_margin);
+    sum += share * std::log2(ratio);
+  }
+  return sum > 0.0 ? sum : 0.0;
+}
 
 void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_rows,
                        int total_rows) {

@@ -21,6 +21,15 @@ struct SetPair;
 void set_pair_measures(mining::Measures& m, int joint_rows, int x_rows, int y_rows,
                        int total_rows);
 
+// The mutual information, in bits, of the events "every X attribute present" and "every Y
+// attribute present" over total_rows rows, from the 2x2 table of row counts: both
+// (joint_rows), X only, Y only, neither. Each cell with rows adds
+// (cell / total) * log2(cell * total / (its X margin * its Y margin)), the products formed
+// exactly in 64-bit integers and the cells added in that order; a cell without rows adds 0.
+// A sum that rounding leaves below 0 reads 0. The value depends on the four counts alone,
+// so every search that reaches the pair gives it the same bits.
+double set_pair_information(int joint_rows, int x_rows, int y_rows, int total_rows);
+
 // Offers the set pair with the measures m to the list: every attribute of its X and Y sets
 // by number (numbers[id]) with the interval [1, 1], each side sorted ascending.
 void offer_result(mining::ResultList& list, const SetPair& pair, const std::vector<int>& numbers,

@@ -16,6 +16,13 @@ struct SiftState {
   bool pruning_4 = false;
   int l = 0;  // smallest X size at which technique 4 applies
   int r = 0;  // smallest Y size at which technique 4 applies
+  // --grow=all: every accepted starting pair grows, not only one whose value reaches the
+  // largest pairwise value.
+  bool grow_all = false;
+  // --rank=set: a set pair is offered to the result list with the information of its own
+  // 2x2 table of row counts instead of the increment of its last step. Growth and pruning
+  // still go by the increments.
+  bool rank_set = false;
 
   // Pairwise value of left attribute x with right attribute y, stored only for the
   // pairs that exist: row x (0 <= x < left_count), column y - left_count.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "engine/input_error.h"
 
 namespace {
@@ -125,4 +128,42 @@ TEST(PairsiftArguments, NumbersThatAreNotWhollyNumbersAreSaidInArgumentOrder) {
                                       "read as 0"}));
   EXPECT_EQ(refused.error, "argument 9 (number_of_result): must be at least 1, got ten");
   EXPECT_TRUE(parse({"in", "out", "x", "1", "1", "1", "1", "1", "10", "2"}).warnings.empty());
+}
+
+// --grow and --rank take their default or their opt-in value; anything else is one error
+// line naming the option, and the first error is the one kept.
+TEST(PairsiftArguments, SearchModes) {
+  const struct {
+    std::vector<const char*> argv;
+    bool grow_all;
+    bool rank_set;
+    const char* error;
+  } cases[] = {
+      {{}, false, false, ""},
+      {{"--grow=all"}, true, false, ""},
+      {{"--rank=set"}, false, true, ""},
+      {{"--grow=all", "--rank=set"}, true, true, ""},
+      {{"--grow=best", "--rank=increment"}, false, false, ""},
+      {{"--grow=all", "--grow=best"}, false, false, ""},  // the last value counts
+      {{"--grow=ALL"}, false, false, "option --grow: expected best or all, got \"ALL\""},
+      {{"--rank="}, false, false, "option --rank: expected increment or set, got \"\""},
+      {{"--grow=some", "--rank=sets"}, false, false,
+       "option --grow: expected best or all, got \"some\""},
+  };
+  for (const auto& c : cases) {
+    std::vector<const char*> argv = {"pairsift"};
+    argv.insert(argv.end(), c.argv.begin(), c.argv.end());
+    argv.insert(argv.end(), {"in", "out", "0", "0", "0", "0", "1", "1", "10", "2", "0"});
+    const mining::CommandOptions options = mining::parse_command_options(
+        static_cast<int>(argv.size()), argv.data(), pairsift::kOptions);
+    ASSERT_EQ(options.error, "");
+    std::string error;
+    const pairsift::SearchModes modes = pairsift::search_modes(options, error);
+    SCOPED_TRACE(c.argv.empty() ? "no option" : c.argv[0]);
+    EXPECT_EQ(error, c.error);
+    if (error.empty()) {
+      EXPECT_EQ(modes.grow_all, c.grow_all);
+      EXPECT_EQ(modes.rank_set, c.rank_set);
+    }
+  }
 }

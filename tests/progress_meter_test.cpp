@@ -27,6 +27,23 @@ TEST(ProgressMeter, LineShowsDoneOfTotalRateAndTimeLeft) {
             "about 3m 00s left");
 }
 
+// Units whose cost is not known ahead (pairsift's starting attributes, whose subtrees may
+// hold any number of sets) give no time left; the rate and the time taken still show.
+TEST(ProgressMeter, NoTimeLeftWhenTheWorkAheadIsUnknown) {
+  std::ostringstream out;
+  mining::ProgressMeter sift(out, "starting attributes", "sets evaluated",
+                             mining::TimeLeft::kUnknown);
+  sift.set_total(4);
+  sift.add(1);
+  sift.add_extra(6000);
+  EXPECT_EQ(sift.line(60.0),
+            "starting attributes 1 of 4 (25.0%), sets evaluated 6000, 100 sets evaluated/s");
+  sift.add(3);
+  EXPECT_EQ(sift.line(80.0),
+            "starting attributes 4 of 4 (100.0%), sets evaluated 6000, 75 sets evaluated/s, "
+            "done in 1m 20s");
+}
+
 TEST(ProgressMeter, TotalsBeyondSixtyFourBits) {
   std::ostringstream out;
   mining::ProgressMeter meter(out, "pairs");

@@ -73,11 +73,18 @@ std::vector<std::pair<Rows, int>> seeded_tables() {
   return tables;
 }
 
-// Everything a run leaves: the console and the five report files.
+// Everything a run leaves: the console, the five report files and the closing counts.
 struct RunOutput {
   std::string console;
   std::vector<std::string> files;
+  std::string counts;
   bool operator==(const RunOutput&) const = default;
+};
+
+// The opt-in modes of a run: --grow=all and --rank=set.
+struct Modes {
+  bool grow_all = false;
+  bool rank_set = false;
 };
 
 // How workers hand off work: only while another waits for some, at every chance, or also
@@ -94,7 +101,7 @@ void set_handoff(pairsift::SiftContext& s, Handoff handoff) {
 }
 
 RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads, bool plain,
-                    Handoff handoff = Handoff::kWhenIdle) {
+                    Handoff handoff = Handoff::kWhenIdle, Modes modes = {}) {
   testing_support::TempDir dir;
   testing_support::WorkingDirectory here(dir.path());
   std::ostringstream console;
@@ -102,9 +109,12 @@ RunOutput run_whole(const Rows& rows, int n, const Setting& setting, int threads
   pairsift::SiftContext s = sift_search(rows, n, console, errors, 12, setting.pruning, setting.l,
                                    setting.r);
   s.sift.plain_counts = plain;
+  s.sift.grow_all = modes.grow_all;
+  s.sift.rank_set = modes.rank_set;
   set_handoff(s, handoff);
   pairsift::run_search(s, threads);
   RunOutput out;
+  out.counts = pairsift::search_counts_line(s);
   out.console = console.str();
   for (const char* name : {"out.txt", "out.txtmerge.txt", "recall.txt", "mi.txt",
                            "opp_recall.txt"}) {
@@ -135,6 +145,40 @@ TEST(SiftThreads, EveryThreadCountWritesTheSameBytes) {
             << threads << " threads, splitting always";
         ASSERT_EQ(run_whole(rows, n, setting, threads, false, Handoff::kTightTraces), reference)
             << threads << " threads, tight traces";
+      }
+    }
+  }
+}
+
+// The opt-in modes on worker threads: every starting pair grown, set pairs ranked by their
+// own information, and both, under every combination of switches 2 to 4, write the bytes of
+// the plain strategy on one thread, the closing counts included.
+TEST(SiftThreads, SearchModesWriteTheSameBytesAtEveryThreadCount) {
+  const Modes all_modes[] = {{true, false}, {false, true}, {true, true}};
+  for (const auto& [rows, n] : seeded_tables()) {
+    for (const Setting& setting : all_settings()) {
+      // Switch 1 changes nothing; l and r of 2 (together) only with switch 4.
+      if (setting.pruning[0] || setting.l != setting.r ||
+          (!setting.pruning[3] && setting.l > 1)) {
+        continue;
+      }
+      for (const Modes& modes : all_modes) {
+        SCOPED_TRACE(setting.name() + ", n = " + std::to_string(n) + ", grow " +
+                     (modes.grow_all ? "all" : "best") + ", rank " +
+                     (modes.rank_set ? "set" : "increment"));
+        const RunOutput reference =
+            run_whole(rows, n, setting, 1, true, Handoff::kWhenIdle, modes);
+        ASSERT_NE(reference.files[0], "");
+        for (int threads : {2, 8}) {
+          ASSERT_EQ(run_whole(rows, n, setting, threads, false, Handoff::kWhenIdle, modes),
+                    reference)
+              << threads << " threads";
+        }
+        ASSERT_EQ(run_whole(rows, n, setting, 8, false, Handoff::kAlways, modes), reference)
+            << "8 threads, splitting always";
+        ASSERT_EQ(run_whole(rows, n, setting, 2, false, Handoff::kTightTraces, modes),
+                  reference)
+            << "2 threads, tight traces";
       }
     }
   }
