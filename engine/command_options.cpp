@@ -143,8 +143,8 @@ void write_common_options_help(std::ostream& out) {
          "  --quiet           no console text on standard output (progress marks, \"Time\n"
          "                    taken\"); errors still go to standard error, reports unchanged\n"
          "  --progress        a self-rewriting progress line on standard error: work done\n"
-         "                    and total, rate, time left (default when standard error is a\n"
-         "                    terminal)\n"
+         "                    and total, rate, and time left where the work ahead is known\n"
+         "                    (default when standard error is a terminal)\n"
          "  --no-progress     no progress line\n"
          "  --threads=N       worker threads, 1 to "
       << kMaxThreads
