@@ -187,8 +187,8 @@ struct CachedScoring {
   double high(Side side) const { return value[side == Side::kX ? 0 : 1]; }
 };
 
-// Scores kept per side by SetScore: re-summed only from the lowest changed interval head, and
-// only when bounds cannot settle a comparison.
+// Scores kept per side by SetScore: exact real scores kept in O(log D) per merge give bounds
+// that settle most comparisons; the floating-point score is walked only when they do not.
 struct IncrementalScoring {
   const MergeProblem& problem;
   MergeWorker& worker;
@@ -202,12 +202,11 @@ struct IncrementalScoring {
   }
   void merged(Side side, int a, int index) {
     IntervalScoreCache& cache = worker.score_cache;
-    int head = index;
-    while (worker.intervals.absorbed[a][head] != 0) --head;
+    const int head = cache.head_of_last(a, index);
     const double first = cache.term(a, head);
     const double second = cache.term(a, index + 1);
     cache.merged(problem, worker.intervals, a, index);
-    of(side).merged(cache, a, head, first, second, cache.term(a, head));
+    of(side).merged(cache, a, head, index + 1, first, second, cache.term(a, head));
   }
   double exact(Side side) { return of(side).exact(worker.score_cache); }
   double low(Side side) { return of(side).low(); }
@@ -227,8 +226,10 @@ struct IncrementalScoring {
 // The balancing search: while one side scores higher, that side gives up its closest
 // neighbouring values until it no longer does; the sides alternate. The difference is
 // recorded (when both scores are positive) after each run and at the end. Only the side
-// that was merged is rescored. Within a run the comparison may be settled by the scoring's
-// bounds; at every checkpoint and recorded difference the exact scores are taken.
+// that was merged is rescored. Every comparison is settled by the scoring's bounds when they
+// allow it, and by the exact scores otherwise. A checkpoint whose difference is bounded
+// above the best so far can be neither the best nor equal to it: its record holds that
+// lower bound instead of the exact difference, which is taken only for the others.
 template <class Scoring>
 double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scoring,
                BalanceRecord* record, bool by_sequence) {
@@ -241,11 +242,10 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
   double vx = scoring.exact(Side::kX);
   double vy = scoring.exact(Side::kY);
   double best = std::fabs(vx - vy);
+  // The difference at the last checkpoint: exact when known, else a lower bound above best.
+  double difference = best;
+  bool known = true;
   int merges = 0;
-  const auto take_exact = [&] {
-    vx = scoring.exact(Side::kX);
-    vy = scoring.exact(Side::kY);
-  };
   // vx < vy and vx > vy of the scores as they stand.
   const auto x_below = [&] {
     if (scoring.high(Side::kX) < scoring.low(Side::kY)) return true;
@@ -258,13 +258,24 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
     return scoring.exact(Side::kX) > scoring.exact(Side::kY);
   };
   const auto checkpoint = [&] {
+    // Rounding is monotone, so these bound the computed difference of the exact scores.
+    const double lo = scoring.low(Side::kX) - scoring.high(Side::kY);
+    const double hi = scoring.high(Side::kX) - scoring.low(Side::kY);
+    const double floor = lo > 0 ? lo : (hi < 0 ? -hi : 0.0);
+    known = !(floor > best);
+    if (known) {
+      vx = scoring.exact(Side::kX);
+      vy = scoring.exact(Side::kY);
+      difference = std::fabs(vx - vy);
+    } else {
+      difference = floor;
+    }
     if (record == nullptr) return;
     record->checkpoint_merges.push_back(merges);
-    record->checkpoint_difference.push_back(std::fabs(vx - vy));
+    record->checkpoint_difference.push_back(difference);
   };
   const auto record_difference = [&] {
-    const double d = std::fabs(vx - vy);
-    if (d < best && vx > 0 && vy > 0) best = d;
+    if (known && difference < best && vx > 0 && vy > 0) best = difference;
   };
   // Merges one gap of the side; false when the side is exhausted.
   const auto merge = [&](Side side) {
@@ -273,34 +284,76 @@ double balance(const MergeProblem& problem, MergeWorker& worker, Scoring& scorin
     if (g.attribute < 0) return false;
     scoring.merged(side, g.attribute, g.index);
     ++merges;
-    if (record != nullptr) record->merges.push_back(side);
+    if (record != nullptr) {
+      record->merges.push_back(side);
+      record->merged_attribute.push_back(g.attribute);
+    }
     return true;
   };
 
-  if (record != nullptr) record->clear();
+  if (record != nullptr) {
+    record->clear();
+    record->merged_attribute.clear();
+    record->end_merge_count.clear();
+  }
   checkpoint();
   bool exhausted = false;
   while (true) {
-    if (vx < vy) {
+    if (x_below()) {
       while (!exhausted && x_below()) exhausted = !merge(Side::kY);
-      take_exact();
       checkpoint();
       if (exhausted) break;
-    } else if (!(vx > vy)) {
+    } else if (!x_above()) {
       break;
     }
     record_difference();
-    if (vx > vy) {
+    if (x_above()) {
       while (!exhausted && x_above()) exhausted = !merge(Side::kX);
-      take_exact();
       checkpoint();
       if (exhausted) break;
     }
     record_difference();
   }
   record_difference();
-  if (record != nullptr) record->best = best;
+  if (record != nullptr) {
+    record->best = best;
+    for (const std::vector<int>* set : {&xs, &ys}) {
+      for (int i = 1; i <= (*set)[0]; ++i) {
+        const int a = (*set)[i];
+        record->end_merge_count.push_back({a, worker.intervals.merge_count[a]});
+      }
+    }
+  }
   return best;
+}
+
+// Undoes the last merge of attribute a: the interval state of an attribute is fixed by how
+// many of its gaps (in gap order) are merged, so this is merge_gap_of backwards.
+void unmerge_last_gap(const MergeProblem& problem, MergeWorker& worker, int a) {
+  IntervalState& st = worker.intervals;
+  const int k = --st.merge_count[a];
+  const int i = problem.domains.gap_order[a][k].index;
+  st.next_in_interval[a][i] = st.absorbed[a][i] != 0 ? -1 : 0;
+  if (st.next_in_interval[a][i + 1] == -1) st.next_in_interval[a][i + 1] = 0;
+  st.absorbed[a][i + 1] = 0;
+}
+
+// Brings attribute a to target merged gaps, undoing merges or redoing them from the start,
+// whichever is less work.
+void move_attribute(const MergeProblem& problem, MergeWorker& worker, int a, int target) {
+  IntervalState& st = worker.intervals;
+  const int current = st.merge_count[a];
+  if (current > target) {
+    const int fill = problem.domains.distinct_count[a] / 8;
+    if (current - target <= target + fill) {
+      while (st.merge_count[a] > target) unmerge_last_gap(problem, worker, a);
+      return;
+    }
+    std::fill(st.next_in_interval[a].begin(), st.next_in_interval[a].end(), 0);
+    std::fill(st.absorbed[a].begin(), st.absorbed[a].end(), 0);
+    st.merge_count[a] = 0;
+  }
+  while (st.merge_count[a] < target) merge_gap_of(problem, worker, a);
 }
 
 }  // namespace
@@ -357,9 +410,27 @@ void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
   }
   // The best difference was seen at a checkpoint; without one the current state stays.
   if (c == record.checkpoint_difference.size()) return;
-  reset_intervals(problem, worker);
-  SideMerger merger(problem, worker);
-  for (int i = 0; i < record.checkpoint_merges[c]; ++i) merger.merge(record.merges[i]);
+  const std::size_t at = static_cast<std::size_t>(record.checkpoint_merges[c]);
+  const std::size_t total = record.merges.size();
+  if (record.merged_attribute.size() != total || record.end_merge_count.empty()) {
+    // A record without the merged attributes: repeat its merges from the start.
+    reset_intervals(problem, worker);
+    SideMerger merger(problem, worker);
+    for (std::size_t i = 0; i < at; ++i) merger.merge(record.merges[i]);
+    return;
+  }
+  // Each attribute's merged gaps at the checkpoint, counted from the nearer end of the record.
+  std::vector<int> target(problem.domains.distinct_count.size(), 0);
+  if (total - at <= at) {
+    for (const auto& [a, count] : record.end_merge_count) target[a] = count;
+    for (std::size_t i = at; i < total; ++i) --target[record.merged_attribute[i]];
+  } else {
+    for (const auto& [a, count] : record.end_merge_count) {
+      target[a] = problem.attributes.is_categorical(a) ? problem.domains.distinct_count[a] : 0;
+    }
+    for (std::size_t i = 0; i < at; ++i) ++target[record.merged_attribute[i]];
+  }
+  for (const auto& [a, count] : record.end_merge_count) move_attribute(problem, worker, a, target[a]);
 }
 
 void evaluate_pair(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out,

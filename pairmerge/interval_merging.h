@@ -86,8 +86,9 @@ struct PairStrategy {
 // the difference is recorded after every run when both scores are positive. Leaves the
 // state where the search ended and returns the smallest recorded difference (the starting
 // difference when none is smaller). Scores come from the worker's score cache and its two
-// side scores (re-summed from the lowest changed interval, and only when their bounds cannot
-// settle a comparison); the merges and checkpoints go into the worker's balance record.
+// side scores, whose exactly kept real scores bound the computed ones: the floating-point
+// score is walked only when the bounds cannot settle a comparison or a checkpoint may hold
+// the best difference. The merges and checkpoints go into the worker's balance record.
 double balance_pair(const MergeProblem& problem, MergeWorker& worker);
 // The same search with every score re-summed in full from the cache after every merge.
 double balance_pair_cached(const MergeProblem& problem, MergeWorker& worker);
@@ -97,7 +98,9 @@ double balance_pair_plain(const MergeProblem& problem, MergeWorker& worker, Bala
 // Brings the worker's interval state to the measured one after a search that found best: the
 // current state when best is 0, otherwise the first checkpoint of a replay from the start
 // whose difference equals best. The plain form replays with full rescoring; the recorded
-// form repeats the recorded merges up to that checkpoint.
+// form moves each attribute of the pair to its merged gaps at that checkpoint (undoing from
+// the state it is in, or redoing from the start), or repeats the recorded merges when the
+// record holds no merged attributes.
 void restore_plain(const MergeProblem& problem, MergeWorker& worker, double best);
 void restore_recorded(const MergeProblem& problem, MergeWorker& worker,
                       const BalanceRecord& record);

@@ -29,13 +29,16 @@ void IntervalScoreCache::start_attribute(const MergeProblem& problem, int a) {
   std::vector<int>& count = count_[a];
   std::vector<double>& term = term_[a];
   std::vector<int>& next = next_head_[a];
+  std::vector<int>& head = head_of_last_[a];
   count.resize(n);
   term.resize(n);
   next.resize(n);
+  head.resize(n);
   for (int v = 0; v < n; ++v) {
     count[v] = problem.domains.value_groups[a][v].row_count;
     term[v] = term_of(problem, count[v], rows);
     next[v] = v + 1 < n ? v + 1 : -1;
+    head[v] = v;
   }
 }
 
@@ -45,21 +48,24 @@ void IntervalScoreCache::start(const MergeProblem& problem, const EvaluatedPair&
     count_.assign(attributes, {});
     term_.assign(attributes, {});
     next_head_.assign(attributes, {});
+    head_of_last_.assign(attributes, {});
   }
   for (int i = 1; i <= pair.x[0]; ++i) start_attribute(problem, pair.x[i]);
   for (int i = 1; i <= pair.y[0]; ++i) start_attribute(problem, pair.y[i]);
 }
 
-int IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState& state, int a,
+int IntervalScoreCache::merged(const MergeProblem& problem, const IntervalState&, int a,
                                int index) {
-  // The interval that now ends the run holding index starts at its nearest head below.
-  int head = index;
-  while (state.absorbed[a][head] != 0) --head;
+  // index ends the interval of head; index + 1 heads the one it takes in.
+  const int head = head_of_last_[a][index];
   const int joined = index + 1;
   count_[a][head] += count_[a][joined];
   term_[a][head] =
       term_of(problem, count_[a][head], static_cast<double>(problem.table.row_count));
-  next_head_[a][head] = next_head_[a][joined];
+  const int after = next_head_[a][joined];
+  next_head_[a][head] = after;
+  const int last = after < 0 ? static_cast<int>(head_of_last_[a].size()) - 1 : after - 1;
+  head_of_last_[a][last] = head;
   return head;
 }
 

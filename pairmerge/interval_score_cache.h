@@ -29,6 +29,8 @@ class IntervalScoreCache {
   double term(int a, int v) const { return term_[a][v]; }
   // The head of the interval after the one headed by v on attribute a; -1 after the last.
   int next_head(int a, int v) const { return next_head_[a][v]; }
+  // The head of the interval whose last value is v on attribute a.
+  int head_of_last(int a, int v) const { return head_of_last_[a][v]; }
 
  private:
   void start_attribute(const MergeProblem& problem, int a);
@@ -37,6 +39,7 @@ class IntervalScoreCache {
   std::vector<std::vector<int>> count_;
   std::vector<std::vector<double>> term_;
   std::vector<std::vector<int>> next_head_;  // the next interval's head, -1 after the last
+  std::vector<std::vector<int>> head_of_last_;  // meaningful for the last value of an interval
 };
 
 }  // namespace pairmerge

@@ -29,10 +29,10 @@ constexpr std::int64_t kBytesPerRow = 64;
 
 // A further worker, per distinct value of an attribute: its interval state (next link,
 // absorbed flag, interval rows: 21 bytes), and when the value's attribute is in the pair,
-// the value's score terms (cached count, term and next head, running sums: 32 bytes), its
-// interval in the cell tally (24 bytes) and its merge in the balance record, with allocation
-// overheads.
-constexpr std::int64_t kWorkerBytesPerValue = 96;
+// the value's score terms (cached count, term, next head and head of its interval, its slots
+// in the side's sum trees: 40 bytes), its interval in the cell tally (24 bytes) and its merge
+// in the balance record (side and attribute), with allocation overheads.
+constexpr std::int64_t kWorkerBytesPerValue = 104;
 // Per row and prefix level of the cell tally: the row's cell, and a weight and a row of the
 // cell (at most one cell per row).
 constexpr std::int64_t kWorkerBytesPerRowLevel = 16;

@@ -1,7 +1,8 @@
-// The incremental scoring of the balancing search against today's cached full re-sum and the
-// plain recomputation: the same merges, checkpoints, differences (bit for bit) and end state
-// on seeded tables with many values, ties, equal columns, zero weights and categorical
-// attributes.
+// The incremental scoring of the balancing search against the cached full re-sum and the
+// plain recomputation: the same merges, checkpoints, differences (bit for bit where the
+// search takes them exactly, a lower bound above the best elsewhere), end state and measured
+// state on seeded tables with many values, many rows, ties, equal columns, zero weights and
+// categorical attributes.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -39,6 +40,7 @@ const std::vector<Case>& cases() {
       {"categorical and continuous", 200, 5, 80, 2, {4}, 2, {}},
       {"few values: ties", 300, 4, 4, 1, {2, 3}, 0, {}},
       {"right attribute also left", 150, 4, 100, 2, {3, 1}, 0, {}},
+      {"many rows: small terms", 60000, 3, 90, 2, {2}, 0, {}},
   };
   return all;
 }
@@ -54,6 +56,30 @@ std::string record_text(const pairmerge::BalanceRecord& r) {
   }
   out << "|" << bits(r.best);
   return out.str();
+}
+
+// The record without its checkpoint differences.
+std::string merges_text(const pairmerge::BalanceRecord& r) {
+  std::ostringstream out;
+  for (pairmerge::Side s : r.merges) out << (s == pairmerge::Side::kX ? 'x' : 'y');
+  out << "|";
+  for (int m : r.checkpoint_merges) out << m << ",";
+  out << "|" << bits(r.best);
+  return out.str();
+}
+
+// A fast record's differences against the exact ones: each is the exact difference, or a
+// lower bound of it above the best (so that the restore can never stop there).
+void expect_differences_bounded(const pairmerge::BalanceRecord& fast,
+                                const pairmerge::BalanceRecord& exact, const std::string& where) {
+  ASSERT_EQ(fast.checkpoint_difference.size(), exact.checkpoint_difference.size()) << where;
+  for (std::size_t i = 0; i < fast.checkpoint_difference.size(); ++i) {
+    const double f = fast.checkpoint_difference[i];
+    const double e = exact.checkpoint_difference[i];
+    if (std::bit_cast<std::uint64_t>(f) == std::bit_cast<std::uint64_t>(e)) continue;
+    EXPECT_LT(f, e) << where << " checkpoint " << i;
+    EXPECT_GT(f, fast.best) << where << " checkpoint " << i;
+  }
 }
 
 std::string interval_state(const pairmerge::MergeContext& s) {
@@ -102,16 +128,21 @@ TEST(BalanceScoring, IncrementalMatchesCachedAndPlainOnEveryPair) {
                                     " pair " + std::to_string(xm) + "/" + std::to_string(ym);
 
           pairmerge::balance_pair_cached(s.problem, s.worker);
-          const std::string cached = record_text(s.worker.balance);
+          const pairmerge::BalanceRecord cached = s.worker.balance;
           const std::string cached_end = interval_state(s);
 
           pairmerge::BalanceRecord plain;
-          pairmerge::balance_pair_plain(s.problem, s.worker, &plain);
-          EXPECT_EQ(record_text(plain), cached) << where;
+          const double plain_best = pairmerge::balance_pair_plain(s.problem, s.worker, &plain);
+          EXPECT_EQ(record_text(plain), record_text(cached)) << where;
+          pairmerge::restore_plain(s.problem, s.worker, plain_best);
+          const std::string measured = interval_state(s);
 
           pairmerge::balance_pair(s.problem, s.worker);
-          EXPECT_EQ(record_text(s.worker.balance), cached) << where;
+          EXPECT_EQ(merges_text(s.worker.balance), merges_text(cached)) << where;
+          expect_differences_bounded(s.worker.balance, cached, where);
           EXPECT_EQ(interval_state(s), cached_end) << where;
+          pairmerge::restore_recorded(s.problem, s.worker, s.worker.balance);
+          EXPECT_EQ(interval_state(s), measured) << where;
         }
       }
     }
@@ -137,12 +168,14 @@ TEST(BalanceScoring, ExactScoreOfASideEqualsTheFullWalkAfterEveryMerge) {
     const double first = cache.term(g.attribute, head);
     const double second = cache.term(g.attribute, g.index + 1);
     cache.merged(s.problem, s.worker.intervals, g.attribute, g.index);
-    side.merged(cache, g.attribute, head, first, second, cache.term(g.attribute, head));
+    side.merged(cache, g.attribute, head, g.index + 1, first, second,
+                cache.term(g.attribute, head));
     const double full = pairmerge::interval_score(s.problem, s.worker, s.worker.pair.x);
     // The bounds hold before the exact score is taken; asking only every few merges lets
-    // several merges pile up.
+    // several merges pile up. They are tight enough to settle all but near ties.
     EXPECT_LE(side.low(), full) << step;
     EXPECT_GE(side.high(), full) << step;
+    EXPECT_LE(side.high() - side.low(), 1e-9 * full) << step;
     if (step % 7 == 0) {
       EXPECT_EQ(std::bit_cast<std::uint64_t>(side.exact(cache)), std::bit_cast<std::uint64_t>(full))
           << step;
