@@ -69,6 +69,12 @@ RunFiles common_run_files(const std::string& input_file, const std::string& outp
   return files;
 }
 
+void add_checkpoint_files(RunFiles& files, const std::string& checkpoint,
+                          const std::string& resume) {
+  if (!checkpoint.empty()) files.outputs.push_back({"--checkpoint", checkpoint});
+  if (!resume.empty()) files.inputs.push_back({"--resume", resume});
+}
+
 Collision find_collision(const RunFiles& files) {
   std::vector<FileIdentity> outputs;
   outputs.reserve(files.outputs.size());

@@ -27,6 +27,13 @@ struct RunFiles {
 RunFiles common_run_files(const std::string& input_file, const std::string& output_file,
                           const RunOptions& run);
 
+// Adds the checkpoint files of a long run: the file of --checkpoint as an output, and the
+// one of --resume as an input, so a run that resumes a checkpoint keeps its own in another
+// file (the one resumed stays as it was until the new one is whole). Empty names are left
+// out.
+void add_checkpoint_files(RunFiles& files, const std::string& checkpoint,
+                          const std::string& resume);
+
 // Two files of a run that are one file, or none.
 struct Collision {
   std::string line;  // one error line naming both; empty when there is no collision

@@ -247,7 +247,7 @@ bool ReportFile::close_descriptor() {
   return closed;
 }
 
-bool ReportFile::commit() {
+bool ReportFile::commit(bool durable) {
   if (!open_) return false;
   out_.flush();
   if (in_place_) {
@@ -256,7 +256,8 @@ bool ReportFile::commit() {
     open_ = false;
     return written && closed;
   }
-  const bool written = !out_.fail() && close_descriptor();
+  const bool synced = !durable || out_.fail() || fsync(descriptor_) == 0;
+  const bool written = !out_.fail() && synced && close_descriptor();
   if (written && std::rename(temporary_.c_str(), target_.c_str()) == 0) {
     unregister_temporary(slot_);
     slot_ = -1;

@@ -56,8 +56,9 @@ class ReportFile {
   // Closes the temporary and renames it over name. Returns false (and removes the
   // temporary, keeping any previous version of name) when it could not be created,
   // written, closed or renamed. A report written in place is closed; false when a write
-  // or the close failed.
-  bool commit();
+  // or the close failed. durable: the temporary's bytes reach the disk before the rename
+  // (fsync), so that a crash or power loss leaves the old file or the new one whole.
+  bool commit(bool durable = false);
   // Removes the temporary without touching name (what was written in place stays).
   void discard();
 

@@ -13,6 +13,7 @@
 #include "engine/input_error.h"
 #include "engine/output_collisions.h"
 #include "engine/report_names.h"
+#include "pairmerge/long_run.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 
@@ -98,8 +99,9 @@ void write_help(std::ostream& out) {
          "                    row is left out, and standard error says how many (drop)\n"
          "  --no-evaluation   no clustering of the results, no class file and no merge\n"
          "                    report: for tables whose rows are no documents; the run\n"
-         "                    ends with the status of the search and its reports\n"
-         "\n"
+         "                    ends with the status of the search and its reports\n";
+  write_long_run_help(out);
+  out << "\n"
          "Example, in the source folder (the Iris table with the row number as attribute 1):\n"
          "  pairmerge --quiet --tsv=iris.tsv examples/iris_rowid.txt iris_out 0.5 20 1 1 0\n"
          "writes iris_out, 0-0iris_out, iris_outmerge.txt, iris.tsv, recall.txt, mi.txt\n"
@@ -309,7 +311,8 @@ void check_right_attributes(const MergeProblem& problem, const std::vector<int>&
 }
 
 mining::Collision output_collision(const std::vector<const char*>& positional,
-                                   const mining::RunOptions& run, bool evaluate) {
+                                   const mining::RunOptions& run, bool evaluate,
+                                   const std::string& checkpoint, const std::string& resume) {
   const std::string input = positional.size() > 1 ? positional[1] : "";
   const std::string output = positional.size() > 2 ? positional[2] : "";
   mining::RunFiles files = mining::common_run_files(input, output, run);
@@ -328,6 +331,7 @@ mining::Collision output_collision(const std::vector<const char*>& positional,
   } else if (!input.empty() && evaluate) {
     files.inputs.push_back({"the class file", mining::class_file_name(input)});
   }
+  mining::add_checkpoint_files(files, checkpoint, resume);
   return mining::find_collision(files);
 }
 

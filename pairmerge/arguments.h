@@ -22,6 +22,11 @@ inline const std::vector<mining::OptionSpec> kOptions = [] {
   options.push_back({"weight", true});
   options.push_back({"missing", true});
   options.push_back({"no-evaluation", false});
+  // Long runs: see long_run.h.
+  for (const char* name : {"max-x", "max-y", "exclude", "time-limit", "stop-after", "checkpoint",
+                           "checkpoint-every", "resume"}) {
+    options.push_back({name, true});
+  }
   return options;
 }();
 
@@ -114,8 +119,10 @@ void check_right_attributes(const MergeProblem& problem, const std::vector<int>&
 // given are left out) and the options. Adds to the files of both programs the class file
 // (--classes, or the one named from the input) and the search's rewritten report; without
 // evaluate (--no-evaluation) the merge report and the class file named from the input are
-// no files of the run.
+// no files of the run. The checkpoint files are added as add_checkpoint_files does.
 mining::Collision output_collision(const std::vector<const char*>& positional,
-                                   const mining::RunOptions& run, bool evaluate = true);
+                                   const mining::RunOptions& run, bool evaluate = true,
+                                   const std::string& checkpoint = "",
+                                   const std::string& resume = "");
 
 }  // namespace pairmerge

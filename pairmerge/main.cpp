@@ -4,6 +4,7 @@
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
+#include "engine/counted_output.h"
 #include "engine/html_run.h"
 #include "engine/null_stream.h"
 #include "engine/output_collisions.h"
@@ -11,12 +12,15 @@
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
 #include "engine/run_clock.h"
+#include "engine/search_stop.h"
 #include "engine/tsv_report.h"
 #include "pairmerge/arguments.h"
 #include "pairmerge/cluster_evaluation.h"
 #include "pairmerge/header_table_input.h"
 #include "pairmerge/html_report.h"
+#include "pairmerge/long_run.h"
 #include "pairmerge/merge_context.h"
+#include "pairmerge/pair_search.h"
 #include "pairmerge/run.h"
 #include "pairmerge/table_reader.h"
 
@@ -37,11 +41,29 @@ int main(int argc, char** argv) {
     std::cerr << "option --classes: no clusters are rated under --no-evaluation\n";
     return 1;
   }
-  const mining::Collision collision =
-      pairmerge::output_collision(options.positional, run, evaluate);
+  std::string long_run_error;
+  const pairmerge::LongRunOptions long_run = pairmerge::long_run_options(options, long_run_error);
+  if (!long_run_error.empty()) {
+    std::cerr << long_run_error << "\n";
+    return 1;
+  }
+  const mining::Collision collision = pairmerge::output_collision(
+      options.positional, run, evaluate, long_run.checkpoint_file, long_run.resume_file);
   if (collision.involves("--html")) {
     std::cerr << collision.line << "\n";
     return 1;
+  }
+  // A checkpoint belongs to one input: its checksum is taken, and a checkpoint to resume
+  // from is checked whole, before anything is written.
+  mining::CheckpointHeader checkpoint;
+  std::optional<pairmerge::MergeState> resumed;
+  if (long_run.uses_checkpoints() && options.positional.size() > 1) {
+    const std::string error =
+        pairmerge::prepare_checkpoints(options, long_run, checkpoint, resumed);
+    if (!error.empty()) {
+      std::cerr << error << "\n";
+      return 1;
+    }
   }
   // From here on every end of the run writes the page of --html, when asked for.
   mining::HtmlRun html(run.html_file, "pairmerge", argc, argv, start, threads);
@@ -92,6 +114,16 @@ int main(int argc, char** argv) {
   mining::NullStream quiet_console;
   std::ostream& console = run.quiet ? quiet_console : std::cout;
   mining::ProgressMeter meter(html.progress_stream(), "pairs");
+  // A long run counts its console text (the offset a checkpoint keeps), and a stopped one
+  // writes no "Time taken": the text of the run that goes on from it follows.
+  mining::SearchStop stop(long_run.stop);
+  const bool long_search = stop.active() || !long_run.resume_file.empty() ||
+                           long_run.max_x > 0 || long_run.max_y > 0 || !long_run.exclude.empty();
+  std::optional<mining::CountingStream> counted;
+  if (long_run.uses_checkpoints()) counted.emplace(console);
+  const std::uint64_t console_base = resumed ? resumed->console_bytes : 0;
+  std::ostream time_console(console.rdbuf());
+  bool stopped = false;
   const int status = mining::run_program(
       start,
       [&] {
@@ -99,7 +131,7 @@ int main(int argc, char** argv) {
         if (!run.classes_file.empty()) pairmerge::check_class_file_option(run.classes_file);
         context.emplace(a.input_file, a.output_file, a.right_attributes, a.number_of_result,
                         a.merging_threshold_text);
-        context->sink.console = &console;
+        context->sink.console = counted ? &*counted : &console;
         context->problem.class_file = run.classes_file;
         context->problem.evaluate_clusters = evaluate;
         if (run.progress) context->sink.meter = &meter;
@@ -114,9 +146,62 @@ int main(int argc, char** argv) {
         html.facts.attributes = table.attribute_count;
         html.facts.total_weight = static_cast<double>(table.total_weight);
         pairmerge::check_right_attributes(context->problem, a.right_attribute_positions);
-        pairmerge::run_search(*context, threads, html.wanted() ? &clusters : nullptr);
-        searched = true;
+        pairmerge::MergeProblem& problem = context->problem;
+        const bool named = input.has_header() || !run.names_file.empty();
+        problem.excluded = pairmerge::resolve_exclusions(
+            long_run.exclude, table.attribute_count, named ? &names : nullptr, a.input_file);
+        problem.max_x = long_run.max_x;
+        problem.max_y = long_run.max_y;
+        pairmerge::SearchControl control;
+        control.stop = &stop;
+        bool checkpoint_written = false;
+        if (!long_run.checkpoint_file.empty()) {
+          control.save = [&](const std::vector<int>& x, const std::vector<int>& y) {
+            const std::string body =
+                pairmerge::encode_merge_state(*context, x, y, console_base + counted->bytes());
+            counted->flush();
+            checkpoint_written =
+                mining::write_checkpoint(long_run.checkpoint_file, checkpoint, body);
+            if (!checkpoint_written) {
+              context->sink.reporter().report_write_failure(long_run.checkpoint_file);
+            }
+          };
+        }
+        std::function<void(pairmerge::MergeContext&)> resume;
+        if (resumed) {
+          control.resume_x = resumed->last_x;
+          control.resume_y = resumed->last_y;
+          resume = [&](pairmerge::MergeContext& c) {
+            pairmerge::restore_merge_state(*resumed, c);
+            // The offset tells how much of an earlier run's standard output belongs to the
+            // joined text (all of it after a stop; less after a crash past the checkpoint).
+            std::cerr << "resuming from " << long_run.resume_file << " after "
+                      << resumed->pair_counter << " pairs; the standard output of the runs "
+                      << "before ends at byte " << resumed->console_bytes << "\n";
+          };
+        }
+        stopped = pairmerge::run_search(*context, threads, html.wanted() ? &clusters : nullptr,
+                                        long_search ? &control : nullptr, resume);
+        if (counted) {
+          counted->flush();
+          if (counted->fail()) std::cout.setstate(std::ios::failbit);
+        }
         meter.finish();
+        std::string stop_line;
+        if (stopped) {
+          stop_line = pairmerge::stop_line(stop, context->sink.pair_counter,
+                                           pairmerge::pair_count(problem), long_run,
+                                           checkpoint_written);
+          time_console.rdbuf(quiet_console.rdbuf());
+        }
+        if (stopped && stop.reason() == mining::StopReason::kSignal) {
+          // As a signal ends a run without a checkpoint: no more reports, no page.
+          console.flush();
+          std::cerr << stop_line << "\n";
+          std::cerr.flush();
+          stop.end_by_signal();
+        }
+        searched = true;
         if (!run.tsv_file.empty() &&
             !mining::write_tsv_file(run.tsv_file, context->sink.result_list,
                                     static_cast<double>(table.total_weight), names, true)) {
@@ -124,8 +209,10 @@ int main(int argc, char** argv) {
         }
         const bool failed = context->sink.run_failed;
         if (!html.wanted()) context.reset();  // the page is the only reader left
+        if (stopped) std::cerr << stop_line << "\n";
         return failed;
       },
-      console);
-  return end(status);
+      long_search ? time_console : console);
+  // A run stopped before its last pair ends with status 3, unless it failed.
+  return end(stopped && status == 0 ? 3 : status);
 }

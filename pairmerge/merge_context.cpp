@@ -1,6 +1,7 @@
 // Construction and set-up of pairmerge's search context.
 #include "pairmerge/merge_context.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "engine/c_conversions.h"
@@ -13,6 +14,8 @@ void BalanceRecord::clear() {
   checkpoint_merges.clear();
   checkpoint_difference.clear();
   best = 0.0;
+  merged_attribute.clear();
+  end_merge_count.clear();
 }
 
 void EvaluatedPair::assign(const std::vector<int>& x_set, int x_size, const std::vector<int>& y_set,
@@ -82,6 +85,17 @@ void partition_attributes(int attribute_count, mining::AttributePartition& p) {
       ++p.left_count;
     }
   }
+}
+
+void exclude_attributes(const std::vector<int>& excluded, mining::AttributePartition& p) {
+  const auto drop = [&excluded](std::vector<int>& list, int& count) {
+    std::erase_if(list, [&excluded](int a) {
+      return std::binary_search(excluded.begin(), excluded.end(), a);
+    });
+    count = static_cast<int>(list.size());
+  };
+  drop(p.left_attributes, p.left_count);
+  drop(p.right_attributes, p.right_count);
 }
 
 void write_sink_reports(const MergeProblem& problem, MergeSink& sink, const std::string* prefix) {

@@ -27,6 +27,13 @@ struct MergeProblem {
   mining::ValueDomains domains;
   double merging_threshold = 0.0;
   int start_left_index = 0;  // first left attribute the search starts from
+  // The most attributes a pair's X side and Y side may have (0: no bound); pairs beyond them
+  // are skipped, the others keep their order.
+  int max_x = 0;
+  int max_y = 0;
+  // Attributes that take part in no pair: left out of both attribute lists at the set-up
+  // (ascending, each once).
+  std::vector<int> excluded;
   // interval_term(c, row_count) for c = 0 up to row_count or a cap (see run.cpp), so the
   // balancing takes no logarithm for most intervals.
   std::vector<double> interval_terms;
@@ -82,6 +89,10 @@ struct MergeContext {
 
 // Left attributes = every attribute the cursor over right_attributes does not take.
 void partition_attributes(int attribute_count, mining::AttributePartition& attributes);
+
+// Removes the excluded attributes (ascending) from both lists of the partition; the others
+// keep their order.
+void exclude_attributes(const std::vector<int>& excluded, mining::AttributePartition& attributes);
 
 // Writes the sink's result list to the reports of the problem's output file (with the prefix,
 // or the final names without one); failures mark the sink's run as failed.

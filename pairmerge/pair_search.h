@@ -2,10 +2,15 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <iosfwd>
 #include <vector>
 
 #include "pairmerge/interval_merging.h"
+
+namespace mining {
+class SearchStop;
+}  // namespace mining
 
 namespace pairmerge {
 
@@ -33,9 +38,67 @@ inline constexpr std::size_t kOutcomeBytesPerRow = 48;
 std::size_t pairs_in_flight(int workers, int rows);
 
 // The pairs the search of the problem evaluates: every non-empty X set of the left attributes
-// from start_left_index on with every non-empty Y set, (2^left - 1)(2^right - 1), as a double
-// (the count soon exceeds every integer type).
+// from start_left_index on with every non-empty Y set, (2^left - 1)(2^right - 1), or, with
+// bounds on the sides, the sets within them, as a double (the count soon exceeds every
+// integer type).
 double pair_count(const MergeProblem& problem);
+
+// The pairs of a problem's search in its order, one at a time: the depth-first recursion of
+// the search unrolled into an explicit stack of calls, so a pipeline can draw pairs from it.
+// A side at the problem's bound (max_x, max_y) grows no further: the pairs within the
+// bounds come in the order of the full search and the others cost nothing.
+class PairOrder {
+ public:
+  explicit PairOrder(const MergeProblem& problem);
+  // The next pair as counted lists (entry 0 the size), or false after the last.
+  bool next(std::vector<int>& x, std::vector<int>& y);
+  // Goes on from just after the pair of X set x and Y set y (attribute numbers, ascending in
+  // list order), in time proportional to its size; false, changing nothing, when the
+  // search has no such pair.
+  bool resume_after(const std::vector<int>& x, const std::vector<int>& y);
+
+ private:
+  // One call of the recursion: the positions of the last attributes added, which of its
+  // loops runs next, and what the call added to the sets.
+  struct Frame {
+    int xi;
+    int yj;
+    int next_j;
+    int next_i;
+    enum class Added { kBoth, kY, kX } added;
+  };
+
+  bool advance();
+
+  const std::vector<int>& left_;
+  const std::vector<int>& right_;
+  const int left_count_;
+  const int right_count_;
+  const int first_left_;
+  const int max_x_;
+  const int max_y_;
+  bool started_ = false;
+  int outer_i_ = 0;
+  int outer_j_ = 0;
+  std::vector<int> x_set_;
+  std::vector<int> y_set_;
+  std::vector<Frame> frames_;
+};
+
+// What a long run asks of the search beyond evaluating its pairs: where it goes on from,
+// what stops it, how its committed state is kept.
+struct SearchControl {
+  // The last pair an earlier run committed (attribute numbers); empty: from the first pair.
+  // The sink holds that run's committed state.
+  std::vector<int> resume_x;
+  std::vector<int> resume_y;
+  // Asked after every committed pair whether to stop or keep a checkpoint; null: neither.
+  mining::SearchStop* stop = nullptr;
+  // Keeps a checkpoint of the sink as it stands after the last pair committed (counted
+  // lists x and y), called on the committing thread once every rewrite asked for so far is
+  // written: when a checkpoint is due, and at a stop. Empty: no checkpoints.
+  std::function<void(const std::vector<int>& x, const std::vector<int>& y)> save;
+};
 
 // Evaluates every pair of the context's problem, each reached along one path: an X set grows
 // only while the Y set holds one attribute, then the Y set grows. threads workers evaluate
@@ -48,7 +111,12 @@ double pair_count(const MergeProblem& problem);
 // memory left holds (workers_that_fit), nor than the system lets start; fewer than asked
 // for for either of the last two reasons is said in one line on the sink's error stream,
 // and a system that starts none ends the search with InputError.
-void search_pairs(MergeContext& context, PairStrategy strategy = {}, int threads = 1);
+// With a control: the search goes on after its resume pair (the sink's counters and list
+// as that run left them), and stops at the pair after which control->stop asks for it:
+// returns true then (false once every pair is committed). The progress total counts the
+// pairs within the bounds, the done count starts at the pairs committed before.
+bool search_pairs(MergeContext& context, PairStrategy strategy = {}, int threads = 1,
+                  const SearchControl* control = nullptr);
 
 // Writes the label, a tab, each of the first count numbers followed by a blank, and a line
 // end, then flushes.

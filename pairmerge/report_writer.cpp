@@ -73,6 +73,14 @@ void ReportWriter::pass_on_failures() {
   }
 }
 
+void ReportWriter::wait_written() {
+  if (threaded_) {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return pending_ == 0; });
+  }
+  pass_on_failures();
+}
+
 void ReportWriter::finish() {
   if (threaded_) {
     {

@@ -44,6 +44,9 @@ class ReportWriter {
   void rewrite(const mining::ResultList& list, const std::string& prefix);
   // Writes the error lines of the rewrites written so far to the reporter.
   void pass_on_failures();
+  // Returns once every rewrite asked for so far is written and its failures passed on; the
+  // writer goes on taking rewrites.
+  void wait_written();
   // Returns once every rewrite asked for is written and its failures passed on. Later calls
   // do nothing.
   void finish();

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "engine/search_stop.h"
 #include "engine/value_domains.h"
 #include "pairmerge/cluster_evaluation.h"
 #include "pairmerge/interval_score_cache.h"
@@ -25,6 +26,7 @@ void set_up_search(MergeContext& context) {
   sink.report_threshold = 0.0;
   sink.pair_counter = 0;
   partition_attributes(problem.table.attribute_count, problem.attributes);
+  exclude_attributes(problem.excluded, problem.attributes);
   mining::build_value_domains(problem.table, problem.domains);
   mining::normalise_domains(problem.domains);
   mining::order_gaps(problem.attributes, problem.domains);
@@ -41,9 +43,14 @@ void set_up_search(MergeContext& context) {
   context.worker.allocate(problem);
 }
 
-void run_search(MergeContext& context, int threads, ClusterSummary* clusters) {
+bool run_search(MergeContext& context, int threads, ClusterSummary* clusters,
+                const SearchControl* control,
+                const std::function<void(MergeContext&)>& resume) {
   set_up_search(context);
-  search_pairs(context, PairStrategy{}, threads);
+  if (resume) resume(context);
+  const bool stopped = search_pairs(context, PairStrategy{}, threads, control);
+  // A signal ends the run as soon as the checkpoint is whole, as it would without one.
+  if (stopped && control->stop->reason() == mining::StopReason::kSignal) return true;
   if (context.problem.evaluate_clusters) {
     evaluate_clusters(context.problem, context.sink.result_list, context.sink.reporter(),
                       clusters);
@@ -51,6 +58,7 @@ void run_search(MergeContext& context, int threads, ClusterSummary* clusters) {
     clusters->stop = "the clusters were not evaluated (--no-evaluation)";
   }
   write_sink_reports(context.problem, context.sink, nullptr);
+  return stopped;
 }
 
 }  // namespace pairmerge
