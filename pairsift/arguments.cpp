@@ -7,6 +7,7 @@
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
+#include "pairsift/long_run.h"
 #include "pairsift/attribute_ids.h"
 
 namespace pairsift {
@@ -98,8 +99,9 @@ void write_help(std::ostream& out) {
          "                    Ends with a count of set pairs evaluated and kept on standard\n"
          "                    error, as --progress does\n"
          "  (pairsift's progress line tells no time left: the work below a starting\n"
-         "  attribute is not known ahead)\n"
-         "\n"
+         "  attribute is not known ahead)\n";
+  write_long_run_help(out);
+  out << "\n"
          "Example, in the source folder (Iris as transactions: items 0-2 the class, 3-14\n"
          "the binned measurements):\n"
          "  pairsift --quiet --tsv=iris.tsv examples/iris_transactions.txt iris_sift_out.txt\n"

@@ -23,6 +23,11 @@ inline const std::vector<mining::OptionSpec> kOptions = [] {
   options.push_back({"write-numbered", true});
   options.push_back({"grow", true});
   options.push_back({"rank", true});
+  // Long runs: see long_run.h.
+  for (const char* name : {"max-x", "max-y", "exclude", "time-limit", "stop-after", "checkpoint",
+                           "checkpoint-every", "resume"}) {
+    options.push_back({name, true});
+  }
   return options;
 }();
 

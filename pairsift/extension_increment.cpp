@@ -160,7 +160,7 @@ double set_increment(const SiftProblem& s, const SetPair& pair, int kind,
   if (kind == kStartingPair) {
     const int x = pair.x_set[0];
     const int y = pair.y_set[0];
-    return s.sift.pairwise_mi[x][y - s.attributes.left_count];
+    return s.sift.pairwise_mi.value(x, y - s.attributes.left_count);
   }
   double sum = 0.0;
   const bool x_step = kind == kXStep;

@@ -73,23 +73,23 @@ std::string pairwise_chart(const SiftContext* context, const mining::AttributeNa
   map.signed_values = true;
   const bool have = context != nullptr && context->ids.indexed &&
                     context->ids.left_count > 0 && context->ids.right_count() > 0 &&
-                    static_cast<int>(context->sift.pairwise_mi.size()) ==
-                        context->attributes.left_count;
+                    context->sift.pairwise_mi.left_count() == context->attributes.left_count;
   if (!have) {
     map.caption =
         "The pairwise information of every left with every right attribute; this "
         "run has none.";
     return mining::heat_map_chart(map);
   }
-  // Each attribute of a side scores its highest pairwise value; a pair with an attribute
-  // present in no row holds 0.0.
+  // Each attribute of a side scores its highest pairwise value; a pair that shares no row
+  // (an attribute present in no row among them) holds 0.0.
   const AttributeIds& ids = context->ids;
   const mining::AttributePartition& p = context->attributes;
-  const std::vector<std::vector<double>>& mi = context->sift.pairwise_mi;
+  const PairwiseTable& mi = context->sift.pairwise_mi;
   const long long left_numbers = ids.left_count;
   const long long right_numbers = ids.right_count();
   std::vector<Scored> left(p.left_count);
   std::vector<Scored> right(p.right_count);
+  std::vector<int> kept_in_column(p.right_count, 0);  // rows holding a value for column j
   for (int j = 0; j < p.right_count; ++j) {
     right[j] = {ids.numbers[p.right_attributes[j]] - left_numbers,
                 p.left_count < left_numbers ? 0.0 : kNoScore};
@@ -97,17 +97,24 @@ std::string pairwise_chart(const SiftContext* context, const mining::AttributeNa
   for (int i = 0; i < p.left_count; ++i) {
     const int x = p.left_attributes[i];
     left[i] = {ids.numbers[x], p.right_count < right_numbers ? 0.0 : kNoScore};
-    for (int j = 0; j < p.right_count; ++j) {
-      left[i].score = std::max(left[i].score, mi[x][j]);
-      right[j].score = std::max(right[j].score, mi[x][j]);
+    const PairwiseRow row = mi.row(x);
+    if (row.size < p.right_count) left[i].score = std::max(left[i].score, 0.0);
+    for (int k = 0; k < row.size; ++k) {
+      const int j = row.column(k);
+      left[i].score = std::max(left[i].score, row.values[k]);
+      right[j].score = std::max(right[j].score, row.values[k]);
+      ++kept_in_column[j];
     }
+  }
+  for (int j = 0; j < p.right_count; ++j) {
+    if (kept_in_column[j] < p.left_count) right[j].score = std::max(right[j].score, 0.0);
   }
   const std::vector<long long> rows = strongest(left_numbers, left);
   const std::vector<long long> columns = strongest(right_numbers, right);
   const auto value = [&](int x_number, int y_number) {
     const int x = ids.id_of(x_number);
     const int y = ids.id_of(y_number);
-    return x >= 0 && y >= 0 ? mi[x][y - p.left_count] : 0.0;
+    return x >= 0 && y >= 0 ? mi.value(x, y - p.left_count) : 0.0;
   };
   // The attributes of the best results.
   std::vector<int> best;

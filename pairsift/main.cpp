@@ -7,6 +7,7 @@
 
 #include "engine/attribute_names.h"
 #include "engine/command_options.h"
+#include "engine/counted_output.h"
 #include "engine/html_run.h"
 #include "engine/memory_available.h"
 #include "pairsift/sift_context.h"
@@ -16,11 +17,13 @@
 #include "engine/program_run.h"
 #include "engine/progress_meter.h"
 #include "engine/run_clock.h"
+#include "engine/search_stop.h"
 #include "engine/tsv_report.h"
 #include "pairsift/arguments.h"
 #include "pairsift/attribute_ids.h"
 #include "pairsift/html_report.h"
 #include "pairsift/input_options.h"
+#include "pairsift/long_run.h"
 #include "pairsift/memory_need.h"
 #include "pairsift/named_input.h"
 #include "pairsift/numbered_copy.h"
@@ -46,10 +49,30 @@ int main(int argc, char** argv) {
       options.positional.size() > 1 ? options.positional[1] : "",
       options.positional.size() > 2 ? options.positional[2] : "", run);
   pairsift::add_input_files(input, files);
+  std::string long_run_error;
+  const pairsift::LongRunOptions long_run = pairsift::long_run_options(options, long_run_error);
+  if (!long_run_error.empty()) {
+    std::cerr << long_run_error << "\n";
+    return 1;
+  }
+  mining::add_checkpoint_files(files, long_run.checkpoint_file, long_run.resume_file);
   const mining::Collision collision = mining::find_collision(files);
   if (collision.involves("--html")) {
     std::cerr << collision.line << "\n";
     return 1;
+  }
+  // A checkpoint belongs to one input: its checksum is taken, and a checkpoint to resume
+  // from is checked whole, before anything is written.
+  mining::CheckpointHeader checkpoint;
+  std::optional<pairsift::SiftCheckpoint> resumed;
+  if (long_run.uses_checkpoints() && options.positional.size() > 1 && input_error.empty() &&
+      collision.line.empty()) {
+    const std::string error =
+        pairsift::prepare_checkpoints(options, input.left_file, long_run, checkpoint, resumed);
+    if (!error.empty()) {
+      std::cerr << error << "\n";
+      return 1;
+    }
   }
   // From here on every end of the run writes the page of --html, when asked for.
   mining::HtmlRun html(run.html_file, "pairsift", argc, argv, start, threads);
@@ -103,12 +126,25 @@ int main(int argc, char** argv) {
   pairsift::SiftSettings settings = parsed.settings;
   settings.grow_all = modes.grow_all;
   settings.rank_set = modes.rank_set;
+  // A long run counts its console text (the offset a checkpoint keeps); a resumed one drops
+  // the part of its console text the runs before wrote; a stopped one writes no "Time
+  // taken": the text of the run that goes on from it follows.
+  mining::SearchStop stop(long_run.stop);
+  std::optional<pairsift::SkippingStream> skipping;
+  if (resumed) skipping.emplace(console, resumed->console_bytes);
+  std::ostream& search_console = skipping ? *skipping : console;
+  std::optional<mining::CountingStream> counted;
+  if (long_run.uses_checkpoints()) counted.emplace(search_console);
+  std::ostream time_console(console.rdbuf());
+  pairsift::SiftControl control;
+  std::vector<int> excluded;
+  bool stopped = false;
   const int status = mining::run_program(
       start,
       [&] {
         if (!run.names_file.empty()) names = mining::read_attribute_names(run.names_file);
         search.emplace(settings);
-        search->console = &console;
+        search->console = counted ? &*counted : &search_console;
         if (run.progress) search->meter = &meter;
         std::vector<std::string> item_names;
         if (input.named()) {
@@ -122,6 +158,38 @@ int main(int argc, char** argv) {
         html.facts.total_weight = static_cast<double>(search->table.row_count);
         pairsift::check_left_count(*search);
         pairsift::index_attributes(*search);
+        const bool named = input.named() || !run.names_file.empty();
+        excluded = pairsift::resolve_exclusions(long_run.exclude, search->table.attribute_count,
+                                                named ? &names : nullptr,
+                                                parsed.settings.input_file);
+        pairsift::apply_search_limits(*search, excluded, long_run.max_x, long_run.max_y);
+        bool checkpoint_written = false;
+        if (long_run.any()) {
+          control.stop = &stop;
+          search->control = &control;
+        }
+        if (!long_run.checkpoint_file.empty()) {
+          control.save = [&] {
+            const std::string body =
+                pairsift::encode_sift_state(*search, excluded, counted->bytes());
+            counted->flush();
+            checkpoint_written =
+                mining::write_checkpoint(long_run.checkpoint_file, checkpoint, body);
+            if (!checkpoint_written) {
+              search->reporter().report_write_failure(long_run.checkpoint_file);
+            }
+          };
+        }
+        if (resumed) {
+          control.restore = [&](pairsift::SiftContext& c) {
+            pairsift::restore_sift_state(*resumed, excluded, c, control);
+            // The offset tells how much of an earlier run's standard output belongs to the
+            // joined text (all of it after a stop; less after a crash past the checkpoint).
+            std::cerr << "resuming from " << long_run.resume_file << " after "
+                      << resumed->units_committed << " starting pairs; the standard output "
+                      << "of the runs before ends at byte " << resumed->console_bytes << "\n";
+          };
+        }
         const std::int64_t available = mining::memory_available();
         pairsift::check_memory_need(*search, available);
         const int workers = pairsift::threads_to_start(*search, threads, available);
@@ -135,9 +203,28 @@ int main(int argc, char** argv) {
           }
         }
         pairsift::apply_categorical_count(*search, parsed.categorical_count);
-        pairsift::run_search(*search, workers);
-        searched = true;
+        stopped = pairsift::run_search(*search, workers);
+        for (std::ostream* out : {static_cast<std::ostream*>(counted ? &*counted : nullptr),
+                                  static_cast<std::ostream*>(skipping ? &*skipping : nullptr)}) {
+          if (out == nullptr) continue;
+          out->flush();
+          if (out->fail()) std::cout.setstate(std::ios::failbit);
+        }
         meter.finish();
+        std::string stop_line;
+        if (stopped) {
+          stop_line = pairsift::stop_line(stop, search->units_committed, search->unit_total,
+                                          long_run, checkpoint_written);
+          time_console.rdbuf(quiet_console.rdbuf());
+        }
+        if (stopped && stop.reason() == mining::StopReason::kSignal) {
+          // As a signal ends a run without a checkpoint: no more reports, no page.
+          console.flush();
+          std::cerr << stop_line << "\n";
+          std::cerr.flush();
+          stop.end_by_signal();
+        }
+        searched = true;
         // A status line beside the progress line, so not among the error lines a page keeps.
         if (run.progress || settings.rank_set) {
           html.progress_stream() << pairsift::search_counts_line(*search) << "\n" << std::flush;
@@ -150,8 +237,10 @@ int main(int argc, char** argv) {
         }
         const bool failed = search->run_failed;
         if (!html.wanted()) search.reset();  // the page is the only reader left
+        if (stopped) std::cerr << stop_line << "\n";
         return failed;
       },
-      console);
-  return end(status);
+      long_run.any() ? time_console : console);
+  // A run stopped before its last starting pair ends with status 3, unless it failed.
+  return end(stopped && status == 0 ? 3 : status);
 }

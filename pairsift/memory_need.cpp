@@ -31,6 +31,11 @@ constexpr std::int64_t kBytesPerRowRead = kBytesPerRow + kBytesPerCodeRead;
 constexpr std::int64_t kBytesPerListedRead = kBytesPerListed + kBytesPerCodeRead;
 // One row of the pairwise table besides its values.
 constexpr std::int64_t kBytesPerPairwiseRow = 48;
+// A kept pairwise value with its column, and one of a full table.
+constexpr std::int64_t kBytesPerSharedPair = 12;
+constexpr std::int64_t kBytesPerPairwiseCell = 8;
+// Per right attribute, the counts and the columns of one left attribute's shared rows.
+constexpr std::int64_t kPairwiseBytesPerRight = 16;
 // The search state of one worker: per row, the reach and group of the row in each side's
 // partitions and the row lists of a few levels of the search and of the partitions; per
 // present attribute, the room of the set pair and of a level's candidates.
@@ -57,9 +62,16 @@ MemoryParts memory_parts(const SiftContext& s, int threads) {
   const std::int64_t right = present - left;
   std::int64_t listed = 0;
   std::int64_t longest = 0;
+  // The left x right ids each row lists, summed: no fewer than the pairs that share a row.
+  std::int64_t shared_pairs = 0;
   for (const std::vector<double>& row : s.table.rows) {
     listed += static_cast<std::int64_t>(row[0]);
     longest = std::max(longest, static_cast<std::int64_t>(row[0]));
+    const auto lefts = static_cast<std::int64_t>(
+        std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(left)) -
+        (row.begin() + 1));
+    shared_pairs = saturating_plus(
+        shared_pairs, saturating_times(lefts, static_cast<std::int64_t>(row.size()) - 1 - lefts));
   }
   MemoryParts parts;
   parts.table = saturating_plus(saturating_times(s.table.row_count, kBytesPerRow),
@@ -67,10 +79,18 @@ MemoryParts memory_parts(const SiftContext& s, int threads) {
   // The present row lists, about one number per listed attribute (a bitset is never larger).
   parts.attributes = saturating_plus(saturating_times(present, kBytesPerAttribute),
                                      saturating_times(listed, 4));
-  // The values, and the joint counts of one left attribute with every right one.
+  // The values of the pairs that share a row with their columns, or every value when the
+  // table is small or that takes less room, and the counts and columns of one left attribute
+  // with every right one.
+  const std::int64_t cells = saturating_times(left, right);
+  const std::int64_t full_bytes = saturating_times(cells, kBytesPerPairwiseCell);
+  const std::int64_t shared_bytes =
+      saturating_times(std::min(cells, shared_pairs), kBytesPerSharedPair);
   parts.pairwise = saturating_plus(
-      saturating_times(left, saturating_plus(saturating_times(right, 8), kBytesPerPairwiseRow)),
-      saturating_times(right, 4));
+      saturating_plus(cells <= PairwiseTable::kSmallCells ? full_bytes
+                                                          : std::min(full_bytes, shared_bytes),
+                      saturating_times(left, kBytesPerPairwiseRow)),
+      saturating_times(right, kPairwiseBytesPerRight));
   const std::int64_t worker_state =
       saturating_plus(saturating_times(s.table.row_count, kWorkerBytesPerRow),
                       saturating_times(present, kWorkerBytesPerAttribute));

@@ -15,11 +15,11 @@ struct SiftContext;
 
 // Bytes the run will hold at its peak, roughly, on the given number of threads (1: the
 // search on the calling thread): the table as read, the value domains and bitsets of the
-// present attributes, the pairwise table (present left x present right), the calling
-// thread's search state with the first result records, and with more than one thread every
-// worker's stack (address space, however little of it is touched: 8 MiB by default on most
-// systems) and search state and the traces waiting for the commit. Needs the
-// attributes indexed (index_attributes); throws std::logic_error otherwise.
+// present attributes, the pairwise table (the present left and right attributes that share a
+// row), the calling thread's search state with the first result records, and with more than
+// one thread every worker's stack (address space, however little of it is touched: 8 MiB
+// by default on most systems) and search state and the traces waiting for the commit. Needs
+// the attributes indexed (index_attributes); throws std::logic_error otherwise.
 std::int64_t estimated_memory(const SiftContext& s, int threads = 1);
 
 // Throws InputError when the estimated need of the search on the calling thread alone

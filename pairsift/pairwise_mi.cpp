@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cmath>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 #include "pairsift/repeated_sum.h"
@@ -49,18 +50,38 @@ class JointCounter {
     right_per_row_ = static_cast<double>(right_listed) / std::max(1, s.table.row_count);
   }
 
-  // joint[j] = rows holding left attribute x and the j-th right attribute.
-  void count(int x, std::vector<int>& joint) const {
+  // Adds to out, in ascending j, (j, c) for every right attribute j (by position) that shares
+  // c > 0 rows with left attribute x. joint must hold right_count zeros; it is left so.
+  void count(int x, std::vector<int>& joint, std::vector<int>& touched,
+             std::vector<std::pair<int, int>>& out) const {
     const mining::AttributePartition& p = s_.attributes;
     const std::vector<std::uint64_t>& x_bits = s_.sift.present_bits[x];
     const double scan_cost = present_count(s_, x) * right_per_row_;
+    out.clear();
     if (x_bits.empty() || scan_cost <= static_cast<double>(by_bits_cost_)) {
-      std::fill(joint.begin(), joint.end(), 0);
+      touched.clear();
       const int n = p.left_count;
       for (int r : present_rows(s_, x)) {
         const std::vector<double>& row = s_.table.rows[r];
         const auto first = std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
-        for (auto it = first; it != row.end(); ++it) ++joint[static_cast<int>(*it) - n];
+        for (auto it = first; it != row.end(); ++it) {
+          const int j = static_cast<int>(*it) - n;
+          if (joint[j]++ == 0) touched.push_back(j);
+        }
+      }
+      // Sorting the touched columns, or walking every column when most were touched.
+      if (touched.size() * 16 < joint.size()) {
+        std::sort(touched.begin(), touched.end());
+        for (int j : touched) {
+          out.emplace_back(j, joint[j]);
+          joint[j] = 0;
+        }
+      } else {
+        for (int j = 0; j < p.right_count; ++j) {
+          if (joint[j] == 0) continue;
+          out.emplace_back(j, joint[j]);
+          joint[j] = 0;
+        }
       }
       return;
     }
@@ -75,7 +96,7 @@ class JointCounter {
           c += static_cast<int>((x_bits[static_cast<std::size_t>(r) >> 6] >> (r & 63)) & 1U);
         }
       }
-      joint[j] = c;
+      if (c > 0) out.emplace_back(j, c);
     }
   }
 
@@ -84,6 +105,22 @@ class JointCounter {
   double right_per_row_ = 0.0;
   long long by_bits_cost_ = 0;
 };
+
+// At most the left x right pairs that share a row: the left x right ids each row lists,
+// summed, and no more than all pairs.
+std::size_t shared_pairs_bound(const mining::Table& table, int left_count, int right_count) {
+  const auto cells = static_cast<std::uint64_t>(left_count) * static_cast<std::uint64_t>(
+                                                                   right_count);
+  std::uint64_t pairs = 0;
+  for (const std::vector<double>& row : table.rows) {
+    const auto lefts = static_cast<std::uint64_t>(
+        std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(left_count)) -
+        (row.begin() + 1));
+    pairs += lefts * (row.size() - 1 - lefts);
+    if (pairs >= cells) return static_cast<std::size_t>(cells);
+  }
+  return static_cast<std::size_t>(pairs);
+}
 
 }  // namespace
 
@@ -96,13 +133,19 @@ void compute_pairwise_mi(SiftContext& s) {
   const long long right_numbers = ids.right_count();
   const double pairs = static_cast<double>(static_cast<long long>(ids.left_count) * right_numbers);
 
-  // Rows of the present left attributes only: a pair with an attribute present in no row
-  // holds 0.0 and adds nothing to the sum.
-  sift.pairwise_mi.assign(p.left_count, {});
+  // Rows of the present left attributes only, holding the pairs that share a row: every
+  // other pair holds 0.0, which adds nothing to the sum and never raises the maximum.
+  sift.pairwise_mi.reset(p.left_count, p.right_count);
+  // Room reserved up to a bound, past which the rows grow as they fill.
+  constexpr std::size_t kMostReserved = std::size_t{1} << 24;
+  sift.pairwise_mi.reserve(
+      std::min(kMostReserved, shared_pairs_bound(s.table, p.left_count, p.right_count)));
   sift.pairwise_max = 0.0;
   sift.starting_joint_rows.clear();
   double sum = 0.0;
   std::vector<int> joint(p.right_count, 0);
+  std::vector<int> touched;
+  std::vector<std::pair<int, int>> shared;  // (right position, joint rows), ascending
   const SiftProblem problem = problem_of(s);
   const JointCounter counter(problem);
   int next_id = 0;  // the id of the next present left attribute
@@ -110,21 +153,27 @@ void compute_pairwise_mi(SiftContext& s) {
     console << "x:" << x_number << "\n";
     if (next_id == p.left_count || ids.numbers[next_id] != x_number) continue;
     const int x = p.left_attributes[next_id++];
-    std::vector<double>& values = sift.pairwise_mi[x];
-    values.assign(p.right_count, 0.0);
-    if (!sift.plain_counts) counter.count(x, joint);
-
+    if (sift.plain_counts) {
+      shared.clear();
+      for (int j = 0; j < p.right_count; ++j) {
+        const int c = plain_joint_count(problem, x, p.right_attributes[j]);
+        if (c > 0) shared.emplace_back(j, c);
+      }
+    } else {
+      counter.count(x, joint, touched, shared);
+    }
     const int count_x = present_count(problem, x);
-    for (int j = 0; j < p.right_count; ++j) {
-      const int y = p.right_attributes[j];
-      const int c = sift.plain_counts ? plain_joint_count(problem, x, y) : joint[j];
-      const double v = pairwise_value(c, rows, count_x, present_count(problem, y));
+    for (const auto& [j, c] : shared) {
+      const int count_y = present_count(problem, p.right_attributes[j]);
+      const double v = pairwise_value(c, rows, count_x, count_y);
       if (v > 0) sift.starting_joint_rows.push_back(c);
-      values[j] = v;
+      sift.pairwise_mi.add(j, v);
       sum += v;
       if (sift.pairwise_max < v) sift.pairwise_max = v;
     }
+    sift.pairwise_mi.end_row();
   }
+  sift.pairwise_mi.finish(sift.pairwise_form);
 
   sift.pairwise_mean = sum / pairs;
   console << "avgPairwiseMi:" << sift.pairwise_mean << "\n";
@@ -134,29 +183,30 @@ void compute_pairwise_mi(SiftContext& s) {
 
 double squared_deviations(const AttributeIds& ids, const mining::AttributePartition& p,
                           const SiftState& sift) {
-  // The pairs of left numbers by right numbers in order: runs of pairs with an absent
-  // attribute, whose values are 0.0 and whose terms are therefore all the same, between the
-  // pairs of present attributes.
+  // The pairs of left numbers by right numbers in order: runs of pairs whose value is 0.0
+  // (an attribute present in no row, or no row shared), whose terms are therefore all the
+  // same, between the pairs the table keeps.
   const double mean = sift.pairwise_mean;
   const double absent = (0.0 - mean) * (0.0 - mean);
   const auto right_numbers = static_cast<std::uint64_t>(ids.right_count());
+  const PairwiseTable& table = sift.pairwise_mi;
   double squares = 0.0;
-  std::uint64_t pending = 0;  // terms of absent pairs not yet added
+  std::uint64_t pending = 0;  // terms of 0.0 pairs not yet added
   int previous_x = -1;
   for (int i = 0; i < p.left_count; ++i) {
     const int x = p.left_attributes[i];
     const int x_number = ids.numbers[x];
     pending += static_cast<std::uint64_t>(x_number - previous_x - 1) * right_numbers;
     previous_x = x_number;
-    const std::vector<double>& values = sift.pairwise_mi[x];
+    const PairwiseRow row = table.row(x);
     int previous_y = ids.left_count - 1;
-    for (int j = 0; j < p.right_count; ++j) {
-      const int y_number = ids.numbers[p.right_attributes[j]];
+    for (int k = 0; k < row.size; ++k) {
+      const int y_number = ids.numbers[p.right_attributes[row.column(k)]];
       pending += static_cast<std::uint64_t>(y_number - previous_y - 1);
       previous_y = y_number;
       squares = add_repeatedly(squares, absent, pending);
       pending = 0;
-      const double d = values[j] - mean;
+      const double d = row.values[k] - mean;
       squares += d * d;
     }
     pending += static_cast<std::uint64_t>(ids.attribute_count - 1 - previous_y);

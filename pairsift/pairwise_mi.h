@@ -23,19 +23,20 @@ double pairwise_value(int c, int n, int count_x, int count_y);
 int plain_joint_count(const SiftProblem& s, int x, int y);
 
 // Fills pairwise_mi (present left x present right attributes, by id: row x, column
-// y - left_ids), pairwise_max, pairwise_mean and pairwise_sd, and lists in
-// starting_joint_rows the joint row count of every pair with a positive value, left
-// attribute by left attribute, right attributes ascending (the order the search starts its
-// pairs in). Writes "x:<x>" for every left attribute number, present or not, then
-// "avgPairwiseMi:<mean>" and "standard deviation: <sd>" to the console. A pair with an
-// attribute present in no row holds 0.0: it counts in the number of pairs, adds nothing to
-// the sum and (0 - mean)^2 to the squared deviations. Needs the partition and the domains.
+// y - left_ids) with the value of every pair that shares a row, pairwise_max, pairwise_mean
+// and pairwise_sd, and lists in starting_joint_rows the joint row count of every pair with a
+// positive value, left attribute by left attribute, right attributes ascending (the order the
+// search starts its pairs in). Writes "x:<x>" for every left attribute number, present or
+// not, then "avgPairwiseMi:<mean>" and "standard deviation: <sd>" to the console. A pair
+// that shares no row (an attribute present in no row among them) holds 0.0: it counts in
+// the number of pairs, adds nothing to the sum and (0 - mean)^2 to the squared deviations.
+// Needs the partition and the domains.
 void compute_pairwise_mi(SiftContext& s);
 
 // The sum, over every left attribute number x and within it every right attribute number
 // y, ascending, of (value(x, y) - pairwise_mean)^2, added in that order, where value is the
-// pairwise value of a pair of present attributes and 0.0 for every other pair. The terms of
-// a run of other pairs are all the same and are added at once, exactly as one by one.
+// table's value of a pair of present attributes and 0.0 for every other pair. The terms of
+// a run of 0.0 pairs are all the same and are added at once, exactly as one by one.
 double squared_deviations(const AttributeIds& ids, const mining::AttributePartition& p,
                           const SiftState& sift);
 

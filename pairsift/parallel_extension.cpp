@@ -472,13 +472,15 @@ struct Item {
   int y = 0;
   NodeRecord node;
   std::shared_ptr<Job> job;
+  bool ends_unit = false;  // the last item of a starting pair and its subtree
 };
 
 // Walks the starting pairs in order.
 class StartingPairs {
  public:
-  StartingPairs(const SiftProblem& s, int workers)
+  StartingPairs(const SiftProblem& s, int workers, const SiftControl* control)
       : s_(s), workers_(static_cast<std::size_t>(workers)), search_(s, worker_, unused_best_, no_sink_) {
+    if (control != nullptr) skip_ = control->resume_units;
     worker_.pair.allocate(s.attributes.left_count, s.attributes.right_count);
   }
 
@@ -487,6 +489,7 @@ class StartingPairs {
     item = Item{};
     if (child_ < children_.size()) {
       item.job = std::move(children_[child_++]);
+      item.ends_unit = child_ == children_.size();
       return true;
     }
     const mining::AttributePartition& p = s_.attributes;
@@ -506,18 +509,23 @@ class StartingPairs {
         return true;
       }
       const int x = p.left_attributes[i_];
-      const std::vector<double>& values = s_.sift.pairwise_mi[x];
-      while (j_ < p.right_count) {
-        const int j = j_++;
-        if (!(values[j] > 0)) continue;
+      // Only a pair that shares a row can have a positive value.
+      const PairwiseRow values = s_.sift.pairwise_mi.row(x);
+      while (j_ < values.size) {
+        const int k = j_++;
+        if (!(values.values[k] > 0)) continue;
+        const int j = values.column(k);
         const int y = p.right_attributes[j];
+        const std::size_t joint_index = start_++;
+        if (s_.sift.excluded_id(x) || s_.sift.excluded_id(y) || unit_++ < skip_) continue;
         pair.y_set[0] = y;
         pair.y_size = 1;
-        item.node = search_.value(i_, j, kStartingPair, s_.sift.starting_joint_rows[start_++],
+        item.node = search_.value(i_, j, kStartingPair, s_.sift.starting_joint_rows[joint_index],
                                   present_count(s_, x), present_count(s_, y), 0.0, false);
         item.x = x;
         item.y = y;
         if (grows(s_, pair, item.node)) make_children(item.node, x, y);
+        item.ends_unit = child_ == children_.size();
         return true;
       }
       entered_ = false;
@@ -543,6 +551,7 @@ class StartingPairs {
     std::vector<int> positions;
     for (const bool x_step : {false, true}) {
       const std::vector<int>& side = x_step ? p.left_attributes : p.right_attributes;
+      if (!side_may_grow(1, x_step ? s_.sift.max_x : s_.sift.max_y)) continue;
       search_.grow_candidates(rows, side, (x_step ? node.x_position : node.y_position) + 1,
                               positions);
       for (int position : positions) {
@@ -590,9 +599,11 @@ class StartingPairs {
   SubtreeSearch search_;
   int number_ = 0;        // left attribute number of the current mark
   int i_ = 0;             // position of the next present left attribute
-  int j_ = 0;             // next right position to try with it
+  int j_ = 0;             // next entry of its row of pairwise values to try
   bool entered_ = false;  // the mark of number_ is handed out, and it is present (at i_)
   std::size_t start_ = 0;  // next entry of starting_joint_rows
+  long long skip_ = 0;     // units an earlier run committed (passed over)
+  long long unit_ = 0;     // units met so far
   std::vector<std::shared_ptr<Job>> children_;
   std::size_t child_ = 0;
   std::int64_t growing_ = 0;  // starting pairs grown so far
@@ -616,6 +627,8 @@ class OrderedCommit {
 
   // Counts the last left position as done on the progress meter.
   void finish() { commit_.finish(); }
+  // See CommitSink::end_unit.
+  bool end_unit() { return commit_.end_unit(); }
 
   void commit(const Item& item) {
     if (item.mark >= 0) {
@@ -741,7 +754,7 @@ ExtensionOutcome seed_in_parallel(SiftContext& s, int threads) {
   ExtensionOutcome outcome;
   PublishedBest published;
   WorkerPool pool(problem, threads, published);
-  StartingPairs walk(problem, threads);
+  StartingPairs walk(problem, threads, s.control);
   OrderedCommit commit(s, problem, outcome, published, pool);
 
   const std::size_t jobs_limit = kJobsAheadPerWorker * static_cast<std::size_t>(threads);
@@ -766,6 +779,11 @@ ExtensionOutcome seed_in_parallel(SiftContext& s, int threads) {
     ahead.pop_front();
     if (item.job) --jobs_ahead;
     commit.commit(item);
+    if (item.ends_unit && commit.end_unit()) {
+      // Jobs handed out and not committed are dropped with the pool.
+      outcome.stopped = true;
+      return outcome;
+    }
   }
   commit.finish();
   return outcome;

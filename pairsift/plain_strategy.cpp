@@ -106,7 +106,7 @@ double plain_set_increment(const SiftProblem& s, const SetPair& pair, int kind) 
   if (kind == kStartingPair) {
     const int x = pair.x_set[0];
     const int y = pair.y_set[0];
-    return s.sift.pairwise_mi[x][y - s.attributes.left_count];
+    return s.sift.pairwise_mi.value(x, y - s.attributes.left_count);
   }
   return PlainWalk(s, pair, kind == kXStep).run();
 }

@@ -8,6 +8,7 @@
 
 #include "pairsift/sift_context.h"
 #include "engine/input_error.h"
+#include "engine/search_stop.h"
 #include "engine/reports.h"
 #include "engine/result_list.h"
 #include "engine/value_domains.h"
@@ -38,6 +39,31 @@ void allocate_search_state(SiftContext& s) {
                          std::min(right, longest));
 }
 
+// Counts the units of the search, the starting pairs of attributes not excluded. Under
+// exclusions the largest pairwise value a starting pair must reach to grow is the largest
+// among those pairs: an excluded pair leaves the others their growth.
+void count_units(SiftContext& s) {
+  SiftState& sift = s.sift;
+  const mining::AttributePartition& p = s.attributes;
+  long long units = 0;
+  double largest = 0.0;
+  for (int i = 0; i < p.left_count; ++i) {
+    const int x = p.left_attributes[i];
+    const PairwiseRow values = sift.pairwise_mi.row(x);
+    for (int k = 0; k < values.size; ++k) {
+      const double v = values.values[k];
+      if (!(v > 0)) continue;
+      if (sift.excluded_id(x) || sift.excluded_id(p.right_attributes[values.column(k)])) {
+        continue;
+      }
+      ++units;
+      largest = std::max(largest, v);
+    }
+  }
+  s.unit_total = units;
+  if (!sift.excluded.empty()) sift.pairwise_max = largest;
+}
+
 }  // namespace
 
 void set_up_search(SiftContext& s) {
@@ -47,13 +73,19 @@ void set_up_search(SiftContext& s) {
   allocate_search_state(s);
   *s.console << "calculate pairwise mi\n";
   compute_pairwise_mi(s);
+  count_units(s);
 }
 
-void run_search(SiftContext& s, int threads) {
+bool run_search(SiftContext& s, int threads) {
   set_up_search(s);
   *s.console << "Start extend\n";
+  const SiftControl* control = s.control;
+  mining::SearchStop* stop = control != nullptr ? control->stop : nullptr;
+  if (control != nullptr && control->restore) control->restore(s);
+  bool stopped = false;
+  if (stop != nullptr) stop->start();
   try {
-    seed_pairs(s, threads);
+    stopped = seed_pairs(s, threads).stopped;
   } catch (const mining::ResultListFull& full) {
     throw mining::InputError(
         s.input_file + ": the result list outgrew the memory available to this run at " +
@@ -61,8 +93,16 @@ void run_search(SiftContext& s, int threads) {
         std::to_string(s.result_list.number_of_result) +
         "); a smaller number_of_result keeps it within");
   }
+  if (stop != nullptr) {
+    if (!stopped && stop->signal_pending()) stopped = true;
+    stop->release_signals();
+  }
+  if (stopped && control->save) control->save();
+  // A signal ends the run as soon as the checkpoint is whole, as it would without one.
+  if (stopped && stop->reason() == mining::StopReason::kSignal) return true;
   write_merge_report(s);
   mining::write_reports(s.result_list, s.output_file, 0, nullptr, s.reporter());
+  return stopped;
 }
 
 std::string search_counts_line(const SiftContext& s) {

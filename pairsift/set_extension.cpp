@@ -7,6 +7,7 @@
 
 #include "pairsift/sift_context.h"
 #include "engine/progress_meter.h"
+#include "engine/search_stop.h"
 #include "pairsift/parallel_extension.h"
 #include "pairsift/plain_strategy.h"
 #include "pairsift/row_sets.h"
@@ -19,9 +20,9 @@ bool passes_pair_tests(const SiftProblem& s, const SetPair& pair, double a, doub
   const int left = s.attributes.left_count;
   double pairwise_sum = 0.0;
   for (int i = 0; i < pair.x_size; ++i) {
-    const std::vector<double>& values = s.sift.pairwise_mi[pair.x_set[i]];
+    const int x = pair.x_set[i];
     for (int j = 0; j < pair.y_size; ++j) {
-      const double d = values[pair.y_set[j] - left];
+      const double d = s.sift.pairwise_mi.value(x, pair.y_set[j] - left);
       pairwise_sum += d;
       if (s.sift.pruning_3 && a < d) return false;
     }
@@ -59,6 +60,25 @@ void CommitSink::start_left_position(int i) {
 void CommitSink::finish() {
   if (s_.meter != nullptr && s_.ids.left_count == 0) s_.meter->set_total(0);
   count_progress(s_.ids.left_count > 0 ? 1 : 0);
+}
+
+bool CommitSink::end_unit() {
+  ++s_.units_committed;
+  const SiftControl* control = s_.control;
+  if (control == nullptr || control->stop == nullptr) return false;
+  switch (control->stop->after_commit()) {
+    case mining::StopCheck::kGoOn:
+      return false;
+    case mining::StopCheck::kCheckpoint:
+      if (control->save) control->save();
+      control->stop->checkpoint_written();
+      return false;
+    case mining::StopCheck::kStop:
+      // A stop at the last unit, other than by a signal, leaves nothing to go on with.
+      return s_.units_committed < s_.unit_total ||
+             control->stop->reason() == mining::StopReason::kSignal;
+  }
+  return false;
 }
 
 void CommitSink::count_progress(int attributes_done) {
@@ -152,8 +172,13 @@ void SubtreeSearch::grow(const NodeRecord& node, const std::vector<int>& joint, 
   for (const bool x_steps : {false, true}) {
     if (x_steps && pair.y_size != 1) break;
     const std::vector<int>& side = x_steps ? p.left_attributes : p.right_attributes;
-    grow_candidates(joint, side, (x_steps ? node.x_position : node.y_position) + 1,
-                    next.candidates);
+    if (side_may_grow(x_steps ? pair.x_size : pair.y_size,
+                      x_steps ? s_.sift.max_x : s_.sift.max_y)) {
+      grow_candidates(joint, side, (x_steps ? node.x_position : node.y_position) + 1,
+                      next.candidates);
+    } else {
+      next.candidates.clear();
+    }
     loop.x_steps = x_steps;
     for (std::size_t c = 0; c < next.candidates.size() && loop.hole < 0; ++c) {
       const int position = next.candidates[c];
@@ -195,7 +220,7 @@ void SubtreeSearch::split_shallowest() {
     };
     const std::vector<int>& started = *loop->candidates;
     for (std::size_t c = loop->next; c < started.size(); ++c) add(loop->x_steps, started[c]);
-    if (!loop->x_steps && loop->y_size == 1) {
+    if (!loop->x_steps && loop->y_size == 1 && side_may_grow(loop->x_size, s_.sift.max_x)) {
       std::vector<int> positions;
       grow_candidates(*loop->joint, p.left_attributes, loop->node.x_position + 1, positions);
       for (int position : positions) add(true, position);
@@ -220,7 +245,7 @@ void SubtreeSearch::grow_candidates(const std::vector<int>& rows, const std::vec
   const long long remaining = count - first;
   if (plain_ || static_cast<long long>(rows.size()) * s_.sift.average_row_length > remaining) {
     for (int i = first; i < count; ++i) {
-      if (present_count(s_, side[i]) > 0) positions.push_back(i);
+      if (present_count(s_, side[i]) > 0 && !s_.sift.excluded_id(side[i])) positions.push_back(i);
     }
     return;
   }
@@ -235,6 +260,9 @@ void SubtreeSearch::grow_candidates(const std::vector<int>& rows, const std::vec
   }
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  if (!s_.sift.excluded.empty()) {
+    std::erase_if(positions, [&](int i) { return s_.sift.excluded_id(side[i]); });
+  }
 }
 
 void SubtreeSearch::restrict_rows(const std::vector<int>& rows, int a,
@@ -286,20 +314,26 @@ ExtensionOutcome seed_in_order(SiftContext& s) {
   SetPair& pair = worker.pair;
   std::vector<int> rows;
   std::size_t start = 0;
+  const long long skip = s.control != nullptr ? s.control->resume_units : 0;
+  long long unit = 0;  // units met so far
   int i = 0;  // the position of the next present left attribute
-  for (int number = 0; number < s.ids.left_count; ++number) {
+  for (int number = 0; number < s.ids.left_count && !outcome.stopped; ++number) {
     // Every left attribute number has its mark; those present in no row start nothing.
     commit.start_left_position(number);
     if (i == p.left_count || s.ids.numbers[p.left_attributes[i]] != number) continue;
     const int x = p.left_attributes[i];
     pair.x_set[pair.x_size++] = x;
-    const std::vector<double>& values = s.sift.pairwise_mi[x];
-    for (int j = 0; j < p.right_count; ++j) {
+    // Only a pair that shares a row can have a positive value.
+    const PairwiseRow values = s.sift.pairwise_mi.row(x);
+    for (int k = 0; k < values.size && !outcome.stopped; ++k) {
+      if (!(values.values[k] > 0)) continue;
+      const int j = values.column(k);
       const int y = p.right_attributes[j];
-      if (!(values[j] > 0)) continue;
+      const std::size_t joint_index = start++;
+      if (s.sift.excluded_id(x) || s.sift.excluded_id(y) || unit++ < skip) continue;
       pair.y_set[pair.y_size++] = y;
       const NodeRecord node =
-          search.value(i, j, kStartingPair, s.sift.starting_joint_rows[start++],
+          search.value(i, j, kStartingPair, s.sift.starting_joint_rows[joint_index],
                        present_count(problem, x), present_count(problem, y), 0.0, true);
       commit.open(pair, node);
       if (grows(problem, pair, node)) {
@@ -311,11 +345,12 @@ ExtensionOutcome seed_in_order(SiftContext& s) {
         search.grow(node, rows, 0.0 + node.increment, 0);
       }
       --pair.y_size;
+      outcome.stopped = commit.end_unit();
     }
     --pair.x_size;
     ++i;
   }
-  commit.finish();
+  if (!outcome.stopped) commit.finish();
   return outcome;
 }
 

@@ -155,6 +155,9 @@ class CommitSink : public NodeSink {
   void start_left_position(int i);
   // Counts the last left position as done and hands the meter every pair valued.
   void finish();
+  // A unit (a starting pair and its subtree) is committed: counts it, keeps a checkpoint
+  // when one is due, and says whether the search stops here (the checkpoint is kept then).
+  bool end_unit();
 
  private:
   // Set pairs valued between two hand-overs of the count to the progress meter.
@@ -174,7 +177,12 @@ struct ExtensionOutcome {
   long long pairs_decided_again = 0;
   long long subtrees_revalued = 0;
   long long jobs_cut = 0;
+  // The search stopped before its last unit (see SiftControl).
+  bool stopped = false;
 };
+
+// Whether a side of the given size may grow by one more attribute under bound (0: none).
+inline bool side_may_grow(int size, int bound) { return bound <= 0 || size < bound; }
 
 // Runs the whole search: writes "a:<i>\t" for every left position i, and for every left x
 // and right y with a positive pairwise value evaluates the starting pair and grows it when
@@ -182,7 +190,10 @@ struct ExtensionOutcome {
 // attributes added in list order). Accepted pairs go to the result list in that order, and
 // best_by_size holds the best accepted values per size (technique 4). With
 // threads above 1 subtrees are valued on that many worker threads and committed in order:
-// every output is the same.
+// every output is the same. Attributes the sift state excludes take part in no pair, and a
+// side at its bound grows no further. Under the context's control, the units an earlier run
+// committed are passed over (their console marks still written), and the search stops
+// after the unit at which the control's stop asks for it.
 ExtensionOutcome seed_pairs(SiftContext& s, int threads = 1);
 
 }  // namespace pairsift

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -19,6 +20,7 @@
 
 namespace mining {
 class ProgressMeter;
+class SearchStop;
 }
 
 namespace pairsift {
@@ -96,6 +98,10 @@ class BestBySize {
     row[y] = v;
   }
 
+  // The X sizes stored (0 .. x_sizes()-1), and the Y sizes stored for X size x.
+  int x_sizes() const { return static_cast<int>(rows_.size()); }
+  int y_sizes(int x) const { return static_cast<int>(rows_[static_cast<std::size_t>(x)].size()); }
+
   // Equal when every size reads the same value.
   bool operator==(const BestBySize& other) const {
     const std::size_t xs = std::max(rows_.size(), other.rows_.size());
@@ -131,6 +137,24 @@ struct SiftSettings {
   bool rank_set = false;  // --rank=set
 };
 
+// What a long run asks of the search beyond valuing its pairs. The unit it commits, stops
+// after and resumes from is a starting pair with its whole subtree: the state after the k-th
+// unit is the same at every thread count.
+struct SiftContext;
+
+struct SiftControl {
+  // Units committed by earlier runs (the sink holds their state): the search values none of
+  // them again.
+  long long resume_units = 0;
+  // Asked after every committed unit whether to stop or keep a checkpoint; null: neither.
+  mining::SearchStop* stop = nullptr;
+  // Keeps a checkpoint of the sink as it stands after the last unit committed, on the
+  // committing thread: when one is due, and at a stop. Empty: no checkpoints.
+  std::function<void()> save;
+  // Puts the committed state of an earlier run into the context once it is set up.
+  std::function<void(SiftContext&)> restore;
+};
+
 // Everything a run holds: its paths, the problem, and the ordered sink. Workers get the
 // problem through problem() and keep their own SiftWorker.
 struct SiftContext {
@@ -162,6 +186,12 @@ struct SiftContext {
   // Set pairs the search valued, counted by the ordered commit (so the same at every thread
   // count).
   long long sets_evaluated = 0;
+  // The units of the search (starting pairs of attributes not excluded), and those
+  // committed so far, by this run and the runs it resumes.
+  long long unit_total = 0;
+  long long units_committed = 0;
+  // Stop, checkpoint and resume of a long run; null for a run without them.
+  const SiftControl* control = nullptr;
   // Set when a report file could not be written; the run still finishes, then ends with
   // exit status 1.
   bool run_failed = false;

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "pairsift/pairwise_table.h"
+
 namespace pairsift {
 
 struct SiftState {
@@ -23,10 +25,21 @@ struct SiftState {
   // 2x2 table of row counts instead of the increment of its last step. Growth and pruning
   // still go by the increments.
   bool rank_set = false;
+  // --max-x, --max-y: the most attributes a side grows to (0: no bound).
+  int max_x = 0;
+  int max_y = 0;
+  // --exclude: per attribute id, whether it takes part in no set pair (empty: none does).
+  std::vector<char> excluded;
+  bool excluded_id(int id) const {
+    return !excluded.empty() && excluded[static_cast<std::size_t>(id)] != 0;
+  }
 
-  // Pairwise value of left attribute x with right attribute y, stored only for the
-  // pairs that exist: row x (0 <= x < left_count), column y - left_count.
-  std::vector<std::vector<double>> pairwise_mi;
+  // Pairwise value of left attribute x with right attribute y, kept for the pairs that
+  // share a row: row x (0 <= x < left_count), column y - left_count; read through value().
+  PairwiseTable pairwise_mi;
+  // Set by tests: keep the pairwise values as sorted rows or as full rows whatever their
+  // size. Every output is the same.
+  PairwiseForm pairwise_form = PairwiseForm::kChosen;
   double pairwise_max = 0.0;
   double pairwise_mean = 0.0;
   double pairwise_sd = 0.0;

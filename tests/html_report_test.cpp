@@ -73,7 +73,7 @@ std::string plain_pairwise_chart(const pairsift::SiftContext& s,
   const auto value = [&](int x, int y) {
     const int i = ids.id_of(x);
     const int j = ids.id_of(n + y);
-    return i >= 0 && j >= 0 ? s.sift.pairwise_mi[i][j - ids.left_ids] : 0.0;
+    return i >= 0 && j >= 0 ? s.sift.pairwise_mi.value(i, j - ids.left_ids) : 0.0;
   };
   std::vector<double> row_score(n, -1e300);
   std::vector<double> column_score(right, -1e300);
@@ -207,11 +207,12 @@ TEST(SiftHtmlReport, HeatMapKeepsTheThirtyStrongestAttributesOfEachSide) {
   // (i + 1) * (j + 1), except left 0, whose single high value keeps it in.
   pairsift::SiftContext s{pairsift::SiftSettings{}};
   present_attributes(s, 35, 68);
-  s.sift.pairwise_mi.assign(35, std::vector<double>(33, 0.0));
+  std::vector<std::vector<double>> values(35, std::vector<double>(33, 0.0));
   for (int i = 0; i < 35; ++i) {
-    for (int j = 0; j < 33; ++j) s.sift.pairwise_mi[i][j] = (i + 1) * (j + 1) / 1000.0;
+    for (int j = 0; j < 33; ++j) values[i][j] = (i + 1) * (j + 1) / 1000.0;
   }
-  s.sift.pairwise_mi[0][0] = 5.0;
+  values[0][0] = 5.0;
+  s.sift.pairwise_mi = pairsift::PairwiseTable::from_rows(values);
   const std::string map = pairsift::pairwise_chart(&s, side_names(35, 33));
   EXPECT_EQ(count(between(map, "<g stroke=", "</g>"), "<rect"), 30 * 30);
   // Rows: L0 and L6..L34; columns R0 and R4..R32.

@@ -7,11 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "engine/attribute_names.h"
 #include "engine/row_lists.h"
 
+#include "pairsift/html_report.h"
 #include "pairsift/run.h"
 #include "pairsift/sift_context.h"
 #include "sift_support.h"
+#include "test_support.h"
 
 using sift_support::sift_search;
 
@@ -80,6 +83,13 @@ PlainPairwise plain_pairwise(const sift_support::Rows& rows, int n) {
   return out;
 }
 
+// Row x of the table with every column, 0.0 where no value is kept.
+std::vector<double> full_row(const pairsift::PairwiseTable& table, int x) {
+  std::vector<double> row(table.right_count());
+  for (int j = 0; j < table.right_count(); ++j) row[j] = table.value(x, j);
+  return row;
+}
+
 }  // namespace
 
 TEST(PairwiseMi, FourRowExample) {
@@ -89,7 +99,8 @@ TEST(PairwiseMi, FourRowExample) {
   pairsift::set_up_search(s);
   const double v = 0.5 * (std::log(8.0 / 6.0) / std::log(2.0));  // c = 2, N = 4, 2 and 3 rows
   EXPECT_EQ(pairsift::plain_joint_count(pairsift::problem_of(s), 0, 2), 2);
-  EXPECT_EQ(s.sift.pairwise_mi[0], (std::vector<double>{0.0, v}));  // columns: attributes 1, 2
+  // Columns: attributes 1, 2.
+  EXPECT_EQ(full_row(s.sift.pairwise_mi, 0), (std::vector<double>{0.0, v}));
   EXPECT_EQ(s.sift.pairwise_max, v);
   EXPECT_EQ(s.sift.starting_joint_rows, std::vector<int>{2});
   // Mean and deviation over the two pairs: v / 2 and sqrt(((v/2)^2 + (v/2)^2) / 2) = v / 2.
@@ -106,7 +117,8 @@ TEST(PairwiseMi, PairsWithAnAbsentAttributeCountOnlyInTheNumberOfPairs) {
   // its pairs are evaluated and are 0 too (log 1), while (1, 2) stays skipped.
   pairsift::SiftContext s = sift_search({{0, 3}, {0}, {3}, {}}, 1, console, errors);
   pairsift::set_up_search(s);
-  EXPECT_EQ(s.sift.pairwise_mi[0], (std::vector<double>{0.0}));  // column: attribute 3 alone
+  // Column: attribute 3 alone.
+  EXPECT_EQ(full_row(s.sift.pairwise_mi, 0), (std::vector<double>{0.0}));
   EXPECT_EQ(console.str(),
             "calculate pairwise mi\nx:0\navgPairwiseMi:0\nstandard deviation: 0\n");
 
@@ -114,7 +126,7 @@ TEST(PairwiseMi, PairsWithAnAbsentAttributeCountOnlyInTheNumberOfPairs) {
   std::ostringstream console2;
   pairsift::SiftContext t = sift_search({{0, 1}, {0}, {0}, {1}, {1}}, 1, console2, errors);
   pairsift::set_up_search(t);
-  EXPECT_EQ(t.sift.pairwise_mi[0][0], 0.2 * (std::log(5.0 / 9.0) / std::log(2.0)));
+  EXPECT_EQ(t.sift.pairwise_mi.value(0, 0), 0.2 * (std::log(5.0 / 9.0) / std::log(2.0)));
   EXPECT_EQ(t.sift.pairwise_max, 0.0);
   EXPECT_TRUE(t.sift.starting_joint_rows.empty());
 }
@@ -148,17 +160,21 @@ TEST(PairwiseMi, RowCountsMatchThePlainMergeIntersections) {
     pairsift::SiftContext fast = sift_search(data, n, fast_console, errors);
     pairsift::SiftContext plain = sift_search(data, n, plain_console, errors);
     plain.sift.plain_counts = true;
+    // The fast counts kept as sorted rows, the plain ones as full rows.
+    fast.sift.pairwise_form = pairsift::PairwiseForm::kSparse;
+    plain.sift.pairwise_form = pairsift::PairwiseForm::kFull;
     pairsift::set_up_search(fast);
     pairsift::set_up_search(plain);
-    ASSERT_EQ(fast.sift.pairwise_mi, plain.sift.pairwise_mi) << "round " << round;
+    ASSERT_TRUE(fast.sift.pairwise_mi.same_values(plain.sift.pairwise_mi)) << "round " << round;
     ASSERT_EQ(fast.sift.starting_joint_rows, plain.sift.starting_joint_rows);
     ASSERT_EQ(fast_console.str(), plain_console.str());
   }
 }
 
-// Sparse numbering: the fast step holds only present attributes and adds the equal terms of
-// skipped pairs in runs, yet its console text, mean, deviation (bit for bit: the same sum
-// in the same order) and values must be the plain step's.
+// Sparse numbering: the fast step holds only present attributes and the pairs that share a
+// row, and adds the equal terms of the other pairs in runs, yet its console text, mean,
+// deviation (bit for bit: the same sum in the same order) and values must be the plain
+// step's, with the table kept as sorted rows and as full rows alike.
 TEST(PairwiseMi, SparseNumbersGiveThePlainStepsTextAndSums) {
   std::mt19937 rng(23);
   for (int round = 0; round < 40; ++round) {
@@ -172,22 +188,28 @@ TEST(PairwiseMi, SparseNumbersGiveThePlainStepsTextAndSums) {
     const int largest = data.back().back();
     // n from 0 up to the attribute count, often between two present attributes.
     const int n = static_cast<int>(rng() % (largest + 2));
-    std::ostringstream console;
-    std::ostringstream errors;
-    pairsift::SiftContext s = sift_search(data, n, console, errors);
-    pairsift::set_up_search(s);
     const PlainPairwise plain = plain_pairwise(data, n);
-    ASSERT_EQ(console.str(), "calculate pairwise mi\n" + plain.console);
-    EXPECT_EQ(std::isnan(s.sift.pairwise_mean), std::isnan(plain.mean));
-    if (!std::isnan(plain.mean)) {
-      ASSERT_EQ(s.sift.pairwise_mean, plain.mean);
-      ASSERT_EQ(s.sift.pairwise_sd, plain.sd);
-    }
-    ASSERT_EQ(s.sift.pairwise_max, plain.max);
-    const pairsift::AttributeIds& ids = s.ids;
-    for (int x = 0; x < ids.left_ids; ++x) {
-      for (int y = ids.left_ids; y < ids.id_count(); ++y) {
-        ASSERT_EQ(s.sift.pairwise_mi[x][y - ids.left_ids], plain.at(ids.numbers[x], ids.numbers[y]));
+    for (const pairsift::PairwiseForm form :
+         {pairsift::PairwiseForm::kSparse, pairsift::PairwiseForm::kFull}) {
+      SCOPED_TRACE(form == pairsift::PairwiseForm::kSparse ? "sorted rows" : "full rows");
+      std::ostringstream console;
+      std::ostringstream errors;
+      pairsift::SiftContext s = sift_search(data, n, console, errors);
+      s.sift.pairwise_form = form;
+      pairsift::set_up_search(s);
+      ASSERT_EQ(console.str(), "calculate pairwise mi\n" + plain.console);
+      EXPECT_EQ(std::isnan(s.sift.pairwise_mean), std::isnan(plain.mean));
+      if (!std::isnan(plain.mean)) {
+        ASSERT_EQ(s.sift.pairwise_mean, plain.mean);
+        ASSERT_EQ(s.sift.pairwise_sd, plain.sd);
+      }
+      ASSERT_EQ(s.sift.pairwise_max, plain.max);
+      const pairsift::AttributeIds& ids = s.ids;
+      for (int x = 0; x < ids.left_ids; ++x) {
+        for (int y = ids.left_ids; y < ids.id_count(); ++y) {
+          ASSERT_EQ(s.sift.pairwise_mi.value(x, y - ids.left_ids),
+                    plain.at(ids.numbers[x], ids.numbers[y]));
+        }
       }
     }
   }
@@ -205,7 +227,7 @@ TEST(PairwiseMi, HugeNumbersCostOnlyTheirLines) {
   pairsift::set_up_search(s);
   EXPECT_EQ(s.ids.id_count(), 2);
   const double v = (1.0 / 3) * (std::log(3.0 / 2.0) / std::log(2.0));
-  EXPECT_EQ(s.sift.pairwise_mi, (std::vector<std::vector<double>>{{v}}));
+  EXPECT_EQ(full_row(s.sift.pairwise_mi, 0), std::vector<double>{v});
   const double pairs = 1000000.0 * 8000001.0;
   EXPECT_EQ(s.sift.pairwise_mean, v / pairs);
   const std::string text = console.str();
@@ -215,4 +237,90 @@ TEST(PairwiseMi, HugeNumbersCostOnlyTheirLines) {
   const double squares = s.sift.pairwise_sd * s.sift.pairwise_sd * pairs;
   EXPECT_GT(squares, v * v * 0.999);
   EXPECT_LT(squares, v * v * 1.001);
+}
+
+// Each form answers every lookup and lists its rows in ascending columns; the chosen form is
+// full rows for a small table or one where most pairs share a row, sorted rows otherwise.
+TEST(PairwiseTable, FormsAgreeOnEveryValue) {
+  using pairsift::PairwiseForm;
+  const int wide = 1000;  // 600 x 1000 cells: above the size always kept full
+  std::vector<std::vector<double>> sparse_rows(600, std::vector<double>(wide, 0.0));
+  sparse_rows[0][999] = -0.25;
+  sparse_rows[3][0] = 0.5;
+  sparse_rows[3][7] = 1.5;
+  sparse_rows[599][500] = 2.0;
+  std::vector<std::vector<double>> dense_rows(600, std::vector<double>(wide, 0.125));
+  dense_rows[1][2] = 0.0;
+  const struct {
+    const char* name;
+    const std::vector<std::vector<double>>* rows;
+    PairwiseForm form;
+    bool full;
+  } cases[] = {
+      {"few pairs, chosen", &sparse_rows, PairwiseForm::kChosen, false},
+      {"few pairs, full", &sparse_rows, PairwiseForm::kFull, true},
+      {"most pairs, chosen", &dense_rows, PairwiseForm::kChosen, true},
+      {"most pairs, sorted", &dense_rows, PairwiseForm::kSparse, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pairsift::PairwiseTable table;
+    table.reset(600, wide);
+    for (const std::vector<double>& row : *c.rows) {
+      for (int j = 0; j < wide; ++j) {
+        if (row[j] != 0.0) table.add(j, row[j]);
+      }
+      table.end_row();
+    }
+    table.finish(c.form);
+    EXPECT_EQ(table.full(), c.full);
+    for (int x = 0; x < 600; ++x) {
+      const pairsift::PairwiseRow row = table.row(x);
+      std::vector<double> listed(wide, 0.0);
+      for (int k = 0; k < row.size; ++k) {
+        ASSERT_TRUE(k == 0 || row.column(k - 1) < row.column(k));
+        listed[row.column(k)] = row.values[k];
+      }
+      ASSERT_EQ(listed, (*c.rows)[x]) << "row " << x;
+      for (int j = 0; j < wide; ++j) ASSERT_EQ(table.value(x, j), (*c.rows)[x][j]);
+    }
+  }
+  const pairsift::PairwiseTable sorted = pairsift::PairwiseTable::from_rows(sparse_rows);
+  EXPECT_EQ(sorted.entries(), 4U);
+  std::vector<std::vector<double>> other = sparse_rows;
+  other[3][8] = 1e-300;
+  EXPECT_FALSE(sorted.same_values(pairsift::PairwiseTable::from_rows(other)));
+}
+
+// A whole run reads the pairwise values for its starting pairs, the pair tests of pruning
+// 2 and 3 and the heat map: kept as sorted rows, on one thread and on three, it writes what
+// it writes with full rows.
+TEST(PairwiseTable, SortedRowsRunAsFullRows) {
+  std::mt19937 rng(41);
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    const int attributes = 4 + static_cast<int>(rng() % 24);
+    const sift_support::Rows data = sift_support::random_rows(
+        rng, 20 + static_cast<int>(rng() % 150), attributes, (1 + rng() % 5) / 10.0);
+    const int n = 1 + static_cast<int>(rng() % (attributes - 1));
+    const std::vector<bool> pruning{false, round % 2 == 0, round % 3 != 0, round % 4 == 1};
+    const auto run = [&](pairsift::PairwiseForm form, int threads) {
+      testing_support::TempDir dir;
+      testing_support::WorkingDirectory here(dir.path());
+      std::ostringstream console;
+      std::ostringstream errors;
+      pairsift::SiftContext s = sift_search(data, n, console, errors, 15, pruning, 2, 1);
+      s.sift.pairwise_form = form;
+      pairsift::run_search(s, threads);
+      std::string out = console.str() + errors.str() +
+                        pairsift::pairwise_chart(&s, mining::AttributeNames{});
+      for (const char* name : {"out.txt", "out.txtmerge.txt", "mi.txt"}) {
+        out += testing_support::read_file(dir.file(name));
+      }
+      return out;
+    };
+    const std::string reference = run(pairsift::PairwiseForm::kFull, 1);
+    ASSERT_EQ(run(pairsift::PairwiseForm::kSparse, 1), reference);
+    ASSERT_EQ(run(pairsift::PairwiseForm::kSparse, 3), reference);
+  }
 }

@@ -38,7 +38,8 @@ struct PruningFixture {
     s.sift.pruning_4 = p4;
     s.sift.l = l;
     s.sift.r = r;
-    s.sift.pairwise_mi = {{0.1, 0.2}, {0.3, 0.05}};  // [x][y - 2]
+    // Rows x, columns y - 2.
+    s.sift.pairwise_mi = pairsift::PairwiseTable::from_rows({{0.1, 0.2}, {0.3, 0.05}});
   }
 
   bool accept(const std::vector<int>& x, const std::vector<int>& y, double a, double b) {
@@ -123,7 +124,7 @@ TEST(SeedPairs, SkipsWeakStartingPairsAndEmptyRows) {
   s.sift.evaluation_log = &log;
   pairsift::set_up_search(s);
   ASSERT_EQ(s.ids.numbers, (std::vector<int>{1, 2, 3, 4}));  // ids 0 .. 3; 0 holds no row
-  ASSERT_LT(s.sift.pairwise_mi[s.ids.id_of(2)][s.ids.id_of(3) - s.ids.left_ids], 0.0);
+  ASSERT_LT(s.sift.pairwise_mi.value(s.ids.id_of(2), s.ids.id_of(3) - s.ids.left_ids), 0.0);
   pairsift::seed_pairs(s);
   const PairLog expected = {{{1}, {3}}, {{1, 2}, {3}}, {{1}, {4}}};
   EXPECT_EQ(log, expected);
