@@ -9,113 +9,16 @@
 #include <ostream>
 
 #include "engine/attribute_names.h"
+#include "engine/checkpoint_body.h"
 #include "engine/column_lookup.h"
-#include "engine/duration.h"
 #include "engine/input_error.h"
+#include "engine/long_run_options.h"
 #include "engine/version.h"
 
 namespace pairmerge {
 
-namespace {
-
-// A whole number from 1 up to limit for option name, or 0 with error set.
-long long positive_count(const mining::CommandOptions& options, const std::string& name,
-                         long long limit, const char* what, std::string& error) {
-  const std::string text = options.value_or(name, "");
-  const std::optional<long long> n = mining::whole_number(text);
-  if (!n || *n < 1 || *n > limit) {
-    if (error.empty()) {
-      error = "option --" + name + ": expected " + what + ", a whole number from 1 to " +
-              std::to_string(limit) + ", got \"" + mining::printable_excerpt(text) + "\"";
-    }
-    return 0;
-  }
-  return *n;
-}
-
-std::vector<std::string> split_list(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                  : comma - start));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
-  }
-}
-
-std::string hex(std::uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
-}  // namespace
-
 LongRunOptions long_run_options(const mining::CommandOptions& options, std::string& error) {
-  LongRunOptions run;
-  constexpr long long kMaxSide = 1 << 30;
-  if (options.has("max-x")) {
-    run.max_x = static_cast<int>(
-        positive_count(options, "max-x", kMaxSide, "the most X attributes of a pair", error));
-  }
-  if (options.has("max-y")) {
-    run.max_y = static_cast<int>(
-        positive_count(options, "max-y", kMaxSide, "the most Y attributes of a pair", error));
-  }
-  if (options.has("exclude")) {
-    run.exclude = split_list(options.value_or("exclude", ""));
-    for (const std::string& item : run.exclude) {
-      if (item.empty() && error.empty()) {
-        error = "option --exclude: expected attribute numbers or names separated by commas, "
-                "got \"" + mining::printable_excerpt(options.value_or("exclude", "")) +
-                "\" (an empty item)";
-      }
-    }
-  }
-  if (options.has("stop-after")) {
-    run.stop.stop_after = positive_count(options, "stop-after", 1LL << 62,
-                                         "the pairs to commit before stopping", error);
-  }
-  if (options.has("time-limit")) {
-    std::string line;
-    if (const auto seconds =
-            mining::duration_option("time-limit", options.value_or("time-limit", ""), line)) {
-      run.stop.time_limit = *seconds;
-    } else if (error.empty()) {
-      error = line;
-    }
-  }
-  const auto file = [&](const char* name, std::string& into) {
-    if (!options.has(name)) return;
-    into = options.value_or(name, "");
-    if (into.empty() && error.empty()) {
-      error = std::string("option --") + name + ": needs a file name: --" + name + "=FILE";
-    }
-  };
-  file("checkpoint", run.checkpoint_file);
-  file("resume", run.resume_file);
-  if (!run.checkpoint_file.empty()) {
-    run.stop.catch_signals = true;
-    run.stop.checkpoint_every = kDefaultCheckpointSeconds;
-  }
-  if (options.has("checkpoint-every")) {
-    std::string line;
-    const auto seconds = mining::duration_option(
-        "checkpoint-every", options.value_or("checkpoint-every", ""), line);
-    if (!seconds) {
-      if (error.empty()) error = line;
-    } else if (run.checkpoint_file.empty()) {
-      if (error.empty()) {
-        error = "option --checkpoint-every: there is no checkpoint to keep; give "
-                "--checkpoint=FILE as well";
-      }
-    } else {
-      run.stop.checkpoint_every = *seconds;
-    }
-  }
-  return run;
+  return mining::read_long_run_options(options, {"pair", "pairs"}, error);
 }
 
 mining::CheckpointHeader checkpoint_header(const mining::CommandOptions& options,
@@ -138,7 +41,7 @@ mining::CheckpointHeader checkpoint_header(const mining::CommandOptions& options
   s.emplace_back("--max-y", bound(long_run.max_y));
   s.emplace_back("--exclude", options.value_or("exclude", ""));
   s.emplace_back("the input's checksum",
-                 hex(input.checksum) + " of " + std::to_string(input.size) + " bytes");
+                 mining::digest_text(input));
   return header;
 }
 

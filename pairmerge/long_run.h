@@ -9,6 +9,7 @@
 
 #include "engine/checkpoint_file.h"
 #include "engine/command_options.h"
+#include "engine/long_run_options.h"
 #include "engine/search_stop.h"
 #include "pairmerge/merge_checkpoint.h"
 
@@ -18,27 +19,11 @@ class AttributeNames;
 
 namespace pairmerge {
 
-// The checkpoint interval when --checkpoint is given without --checkpoint-every.
-inline constexpr double kDefaultCheckpointSeconds = 600.0;
+using LongRunOptions = mining::LongRunOptions;
+using mining::kDefaultCheckpointSeconds;
 
-struct LongRunOptions {
-  int max_x = 0;  // --max-x: the most X attributes of a pair (0: no bound)
-  int max_y = 0;  // --max-y
-  std::vector<std::string> exclude;  // --exclude, its items as given
-  mining::StopSettings stop;
-  std::string checkpoint_file;  // empty: no checkpoint kept
-  std::string resume_file;      // empty: a run from the first pair
-
-  // The run reads its input's checksum: it keeps or resumes a checkpoint.
-  bool uses_checkpoints() const { return !checkpoint_file.empty() || !resume_file.empty(); }
-};
-
-// Reads --max-x, --max-y (whole numbers from 1), --exclude (a comma-separated list of
-// attribute numbers or names), --time-limit and --checkpoint-every (durations, see
-// parse_duration), --stop-after (a whole number of pairs from 1), --checkpoint and --resume
-// (file names). Catching signals goes with --checkpoint, and so does the default interval.
-// Sets error, with one line naming the option, for a value it refuses and for
-// --checkpoint-every without --checkpoint.
+// The long-run options of the command line (see mining::read_long_run_options), its error
+// lines counting pairs.
 LongRunOptions long_run_options(const mining::CommandOptions& options, std::string& error);
 
 // The header of the run's checkpoints: the program, its version and the settings that

@@ -10,153 +10,16 @@
 #include <ostream>
 
 #include "engine/attribute_names.h"
+#include "engine/checkpoint_body.h"
 #include "engine/column_lookup.h"
-#include "engine/duration.h"
 #include "engine/input_error.h"
+#include "engine/long_run_options.h"
 #include "engine/version.h"
 
 namespace pairsift {
 
-namespace {
-
-// A whole number from 1 up to limit for option name, or 0 with error set.
-long long positive_count(const mining::CommandOptions& options, const std::string& name,
-                         long long limit, const char* what, std::string& error) {
-  const std::string text = options.value_or(name, "");
-  const std::optional<long long> n = mining::whole_number(text);
-  if (!n || *n < 1 || *n > limit) {
-    if (error.empty()) {
-      error = "option --" + name + ": expected " + what + ", a whole number from 1 to " +
-              std::to_string(limit) + ", got \"" + mining::printable_excerpt(text) + "\"";
-    }
-    return 0;
-  }
-  return *n;
-}
-
-std::vector<std::string> split_list(const std::string& text) {
-  std::vector<std::string> items;
-  std::size_t start = 0;
-  while (true) {
-    const std::size_t comma = text.find(',', start);
-    items.push_back(text.substr(start, comma == std::string::npos ? std::string::npos
-                                                                  : comma - start));
-    if (comma == std::string::npos) return items;
-    start = comma + 1;
-  }
-}
-
-std::string hex(std::uint64_t v) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(v));
-  return text;
-}
-
-std::string digest_text(const mining::FileDigest& d) {
-  return hex(d.checksum) + " of " + std::to_string(d.size) + " bytes";
-}
-
-void put_list(mining::ByteWriter& out, const std::vector<int>& list, int count) {
-  out.u32(static_cast<std::uint32_t>(count));
-  for (int k = 0; k < count; ++k) out.u32(static_cast<std::uint32_t>(list[k]));
-}
-
-std::vector<int> get_list(mining::ByteReader& in) {
-  const std::uint32_t count = in.count(4);
-  std::vector<int> list(count);
-  for (int& v : list) v = static_cast<int>(in.u32());
-  return list;
-}
-
-void put_side(mining::ByteWriter& out, int size, const std::vector<int>& attrs,
-              const std::vector<double>& low, const std::vector<double>& high) {
-  out.u32(static_cast<std::uint32_t>(size));
-  for (int k = 0; k < size; ++k) {
-    out.u32(static_cast<std::uint32_t>(attrs[k]));
-    out.f64(low[k]);
-    out.f64(high[k]);
-  }
-}
-
-int get_side(mining::ByteReader& in, std::vector<int>& attrs, std::vector<double>& low,
-             std::vector<double>& high) {
-  const std::uint32_t size = in.count(20);
-  attrs.resize(size);
-  low.resize(size);
-  high.resize(size);
-  for (std::uint32_t k = 0; k < size; ++k) {
-    attrs[k] = static_cast<int>(in.u32());
-    low[k] = in.f64();
-    high[k] = in.f64();
-  }
-  return static_cast<int>(size);
-}
-
-}  // namespace
-
 LongRunOptions long_run_options(const mining::CommandOptions& options, std::string& error) {
-  LongRunOptions run;
-  constexpr long long kMaxSide = 1 << 30;
-  if (options.has("max-x")) {
-    run.max_x = static_cast<int>(positive_count(options, "max-x", kMaxSide,
-                                                "the most X attributes of a set pair", error));
-  }
-  if (options.has("max-y")) {
-    run.max_y = static_cast<int>(positive_count(options, "max-y", kMaxSide,
-                                                "the most Y attributes of a set pair", error));
-  }
-  if (options.has("exclude")) {
-    run.exclude = split_list(options.value_or("exclude", ""));
-    for (const std::string& item : run.exclude) {
-      if (item.empty() && error.empty()) {
-        error = "option --exclude: expected attribute numbers or names separated by commas, "
-                "got \"" + mining::printable_excerpt(options.value_or("exclude", "")) +
-                "\" (an empty item)";
-      }
-    }
-  }
-  if (options.has("stop-after")) {
-    run.stop.stop_after = positive_count(options, "stop-after", 1LL << 62,
-                                         "the starting pairs to commit before stopping", error);
-  }
-  if (options.has("time-limit")) {
-    std::string line;
-    if (const auto seconds =
-            mining::duration_option("time-limit", options.value_or("time-limit", ""), line)) {
-      run.stop.time_limit = *seconds;
-    } else if (error.empty()) {
-      error = line;
-    }
-  }
-  const auto file = [&](const char* name, std::string& into) {
-    if (!options.has(name)) return;
-    into = options.value_or(name, "");
-    if (into.empty() && error.empty()) {
-      error = std::string("option --") + name + ": needs a file name: --" + name + "=FILE";
-    }
-  };
-  file("checkpoint", run.checkpoint_file);
-  file("resume", run.resume_file);
-  if (!run.checkpoint_file.empty()) {
-    run.stop.catch_signals = true;
-    run.stop.checkpoint_every = kDefaultCheckpointSeconds;
-  }
-  if (options.has("checkpoint-every")) {
-    std::string line;
-    const auto seconds = mining::duration_option(
-        "checkpoint-every", options.value_or("checkpoint-every", ""), line);
-    if (!seconds) {
-      if (error.empty()) error = line;
-    } else if (run.checkpoint_file.empty()) {
-      if (error.empty()) {
-        error = "option --checkpoint-every: there is no checkpoint to keep; give "
-                "--checkpoint=FILE as well";
-      }
-    } else {
-      run.stop.checkpoint_every = *seconds;
-    }
-  }
-  return run;
+  return mining::read_long_run_options(options, {"set pair", "starting pairs"}, error);
 }
 
 mining::CheckpointHeader checkpoint_header(const mining::CommandOptions& options,
@@ -179,8 +42,8 @@ mining::CheckpointHeader checkpoint_header(const mining::CommandOptions& options
   s.emplace_back("--max-x", bound(long_run.max_x));
   s.emplace_back("--max-y", bound(long_run.max_y));
   s.emplace_back("--exclude", options.value_or("exclude", ""));
-  s.emplace_back("the input's checksum", digest_text(input));
-  s.emplace_back("the --left file's checksum", left != nullptr ? digest_text(*left) : "none");
+  s.emplace_back("the input's checksum", mining::digest_text(input));
+  s.emplace_back("the --left file's checksum", left != nullptr ? mining::digest_text(*left) : "none");
   return header;
 }
 
@@ -277,24 +140,14 @@ std::string encode_sift_state(const SiftContext& s, const std::vector<int>& excl
   out.i64(s.unit_total);
   out.i64(s.sets_evaluated);
   out.u64(console_bytes);
-  put_list(out, excluded, static_cast<int>(excluded.size()));
+  mining::put_int_list(out, excluded, 0, excluded.size());
   const BestBySize& best = s.best_by_size;
   out.u32(static_cast<std::uint32_t>(best.x_sizes()));
   for (int x = 0; x < best.x_sizes(); ++x) {
     out.u32(static_cast<std::uint32_t>(best.y_sizes(x)));
     for (int y = 0; y < best.y_sizes(x); ++y) out.f64(best.get(x, y));
   }
-  const mining::ResultList& list = s.result_list;
-  out.u32(static_cast<std::uint32_t>(list.result_count));
-  for (int i = 0; i < list.result_count; ++i) {
-    const mining::ResultRecord& r = list.results[static_cast<std::size_t>(i)];
-    put_side(out, r.x_size, r.x_attrs, r.x_low, r.x_high);
-    put_side(out, r.y_size, r.y_attrs, r.y_low, r.y_high);
-    for (double v : {r.mi, r.ratio, r.entropy, r.recall, r.opp_recall, r.allconf, r.p,
-                     r.joint_weight, r.x_weight, r.y_weight}) {
-      out.f64(v);
-    }
-  }
+  mining::put_results(out, s.result_list);
   return out.take();
 }
 
@@ -305,7 +158,7 @@ std::optional<SiftCheckpoint> decode_sift_state(std::string_view body, std::stri
   state.unit_total = in.i64();
   state.sets_evaluated = in.i64();
   state.console_bytes = in.u64();
-  state.excluded = get_list(in);
+  state.excluded = mining::get_int_list(in);
   const std::uint32_t xs = in.count(4);
   for (std::uint32_t x = 0; x < xs && in.ok(); ++x) {
     const std::uint32_t ys = in.count(8);
@@ -313,17 +166,7 @@ std::optional<SiftCheckpoint> decode_sift_state(std::string_view body, std::stri
       state.best_by_size.set(static_cast<int>(x), static_cast<int>(y), in.f64());
     }
   }
-  const std::uint32_t results = in.count(8 + 80);
-  state.results.resize(results);
-  for (mining::ResultRecord& r : state.results) {
-    r.x_size = get_side(in, r.x_attrs, r.x_low, r.x_high);
-    r.y_size = get_side(in, r.y_attrs, r.y_low, r.y_high);
-    for (double* v : {&r.mi, &r.ratio, &r.entropy, &r.recall, &r.opp_recall, &r.allconf, &r.p,
-                      &r.joint_weight, &r.x_weight, &r.y_weight}) {
-      *v = in.f64();
-    }
-    if (!in.ok()) break;
-  }
+  state.results = mining::get_results(in);
   if (!in.ok() || !in.at_end() || state.units_committed < 0 || state.unit_total < 0 ||
       state.units_committed > state.unit_total || state.sets_evaluated < 0) {
     error = "its search state does not read as one";

@@ -15,6 +15,7 @@
 
 #include "engine/checkpoint_file.h"
 #include "engine/command_options.h"
+#include "engine/long_run_options.h"
 #include "engine/result_list.h"
 #include "engine/search_stop.h"
 #include "pairsift/sift_context.h"
@@ -25,32 +26,11 @@ class AttributeNames;
 
 namespace pairsift {
 
-// The checkpoint interval when --checkpoint is given without --checkpoint-every.
-inline constexpr double kDefaultCheckpointSeconds = 600.0;
+using LongRunOptions = mining::LongRunOptions;
+using mining::kDefaultCheckpointSeconds;
 
-struct LongRunOptions {
-  int max_x = 0;  // --max-x: the most X attributes of a set pair (0: no bound)
-  int max_y = 0;  // --max-y
-  std::vector<std::string> exclude;  // --exclude, its items as given
-  mining::StopSettings stop;
-  std::string checkpoint_file;  // empty: no checkpoint kept
-  std::string resume_file;      // empty: a run from the first starting pair
-
-  // The run reads its input's checksum: it keeps or resumes a checkpoint.
-  bool uses_checkpoints() const { return !checkpoint_file.empty() || !resume_file.empty(); }
-  // Any of these options is given.
-  bool any() const {
-    return max_x > 0 || max_y > 0 || !exclude.empty() || uses_checkpoints() ||
-           stop.stop_after > 0 || stop.time_limit > 0.0;
-  }
-};
-
-// Reads --max-x, --max-y (whole numbers from 1), --exclude (a comma-separated list of
-// attribute numbers or names), --time-limit and --checkpoint-every (durations, see
-// parse_duration), --stop-after (a whole number of starting pairs from 1), --checkpoint and
-// --resume (file names). Catching signals goes with --checkpoint, and so does the default
-// interval. Sets error, with one line naming the option, for a value it refuses and for
-// --checkpoint-every without --checkpoint.
+// The long-run options of the command line (see mining::read_long_run_options), its error
+// lines counting starting pairs.
 LongRunOptions long_run_options(const mining::CommandOptions& options, std::string& error);
 
 // The header of the run's checkpoints: the program, its version and the settings that
