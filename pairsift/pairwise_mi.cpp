@@ -122,6 +122,15 @@ std::size_t shared_pairs_bound(const mining::Table& table, int left_count, int r
   return static_cast<std::size_t>(pairs);
 }
 
+// The sum after pending more terms of absent, added one by one: a short run by the loop
+// itself, a long one binade by binade (the same double either way).
+double add_absent_terms(double squares, double absent, std::uint64_t pending) {
+  constexpr std::uint64_t kLoopedRun = 8;
+  if (pending > kLoopedRun) return add_repeatedly(squares, absent, pending);
+  for (; pending > 0; --pending) squares += absent;
+  return squares;
+}
+
 }  // namespace
 
 void compute_pairwise_mi(SiftContext& s) {
@@ -204,7 +213,7 @@ double squared_deviations(const AttributeIds& ids, const mining::AttributePartit
       const int y_number = ids.numbers[p.right_attributes[row.column(k)]];
       pending += static_cast<std::uint64_t>(y_number - previous_y - 1);
       previous_y = y_number;
-      squares = add_repeatedly(squares, absent, pending);
+      squares = add_absent_terms(squares, absent, pending);
       pending = 0;
       const double d = row.values[k] - mean;
       squares += d * d;
@@ -212,7 +221,7 @@ double squared_deviations(const AttributeIds& ids, const mining::AttributePartit
     pending += static_cast<std::uint64_t>(ids.attribute_count - 1 - previous_y);
   }
   pending += static_cast<std::uint64_t>(ids.left_count - 1 - previous_x) * right_numbers;
-  return add_repeatedly(squares, absent, pending);
+  return add_absent_terms(squares, absent, pending);
 }
 
 }  // namespace pairsift
