@@ -2,6 +2,8 @@
 #include "pairsift/repeated_sum.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <limits>
 
@@ -16,12 +18,23 @@ constexpr int kLowestTop = std::numeric_limits<double>::min_exponent;  // -1021
 // The sums of a binade, in units of its grid, lie below this.
 constexpr std::uint64_t kBinadeUnits = std::uint64_t{1} << kSignificandBits;
 
-// e such that sum < 2^e and sum lies on the grid 2^(e - 53) with the binade's other sums.
+constexpr int kExponentBias = 1023;
+constexpr int kFractionBits = kSignificandBits - 1;  // 52
+
+// e such that sum < 2^e and sum lies on the grid 2^(e - 53) with the binade's other sums,
+// for a finite sum that is not negative: read off the exponent field (a subnormal or 0 has
+// the field 0 and lies on the grid of the lowest binade).
 int binade_top(double sum) {
-  if (sum == 0.0) return kLowestTop;
-  int e = 0;
-  std::frexp(sum, &e);
-  return std::max(e, kLowestTop);
+  const int field = static_cast<int>(std::bit_cast<std::uint64_t>(sum) >> kFractionBits);
+  return std::max(field - (kExponentBias - 1), kLowestTop);
+}
+
+// x * 2^k, rounded as std::ldexp rounds it: one multiplication by the power of two when
+// that power is a normal double (a single correctly rounded product), std::ldexp otherwise.
+double scale(double x, int k) {
+  if (k < 1 - kExponentBias || k > kExponentBias) return std::ldexp(x, k);
+  const auto field = static_cast<std::uint64_t>(k + kExponentBias);
+  return x * std::bit_cast<double>(field << kFractionBits);
 }
 
 double add_by_loop(double sum, double term, std::uint64_t times) {
@@ -45,7 +58,7 @@ double add_repeatedly(double sum, double term, std::uint64_t times) {
     --times;
     if (next == sum) return next;  // the term no longer moves the sum (-0 + 0 is +0)
     // An addition that stays below the binade's top rounds on the binade's grid.
-    const bool inside = next < std::ldexp(1.0, top);
+    const bool inside = next < scale(1.0, top);
     sum = next;
     if (!inside || times == 0) continue;
     // After such an addition, sum / unit is even when the term is an odd number of half
@@ -53,13 +66,13 @@ double add_repeatedly(double sum, double term, std::uint64_t times) {
     // the same number of units: the term rounded to whole units, a tie to the one that
     // keeps the sum even.
     const int unit = top - kSignificandBits;
-    const double units = std::ldexp(term, -unit);  // exact: a power-of-two scale, below 2^53
+    const double units = scale(term, -unit);  // exact: a power-of-two scale, below 2^53
     const double whole = std::floor(units);
     const double part = units - whole;
     const auto q = static_cast<std::uint64_t>(whole);
     const std::uint64_t step = part < 0.5 ? q : part > 0.5 ? q + 1 : q + (q & 1);
     if (step == 0) return sum;
-    auto m = static_cast<std::uint64_t>(std::ldexp(sum, -unit));
+    auto m = static_cast<std::uint64_t>(scale(sum, -unit));
     // From m, an addition stays inside while the exact m + units < 2^53, that is while
     // m + q <= 2^53 - 1.
     if (m + q > kBinadeUnits - 1) continue;
@@ -67,7 +80,7 @@ double add_repeatedly(double sum, double term, std::uint64_t times) {
         std::min<std::uint64_t>((kBinadeUnits - 1 - m - q) / step + 1, times);
     m += inside_count * step;
     times -= inside_count;
-    sum = std::ldexp(static_cast<double>(m), unit);
+    sum = scale(static_cast<double>(m), unit);
   }
   return sum;
 }
