@@ -10,6 +10,10 @@
 #
 # other_pairmerge: a pairmerge binary to compare with, run with default options (skipped
 # when empty or missing). Console output goes to /dev/null while timing.
+#
+# LARGE=1 also runs the seeded 640,000-row table of 7 attributes (right 4 5 6) at 1, 2, 4
+# and 8 threads: median wall seconds, peak memory, and the memory each worker past the first
+# adds per table row.
 set -euo pipefail
 program=pairmerge
 # shellcheck source=bench/threads_common.sh
@@ -75,6 +79,27 @@ fi
 python3 "$root/bench/generate_table.py" --rows 2000 --attributes 16 --distinct 100 --seed 1 \
   > "$work/g16.txt"
 workload table16 "$work/g16.txt" -- g16.txt out 0.5 100 4 12 13 14 15 0
+
+if [ "${LARGE:-0}" = 1 ]; then
+  rows=640000
+  python3 "$root/bench/generate_table.py" --rows "$rows" --attributes 7 --distinct 50 --seed 1 \
+    > "$work/t640k.txt"
+  same_output t640k "$work/t640k.txt" -- t640k.txt out 0.5 100 3 4 5 6 0
+  mkdir -p "$work/t640k"
+  cp "$work/t640k.txt" "$work/t640k/"
+  for threads in 1 2 4 8; do
+    read -r wall peak < <(measure "$work/t640k" "$binary" --threads="$threads" t640k.txt out 0.5 \
+      100 3 4 5 6 0)
+    [ "$threads" = 1 ] && { wall1=$wall; peak1=$peak; }
+    printf 't640k: threads=%s %ss %sKB; %.2fx of one thread' "$threads" "$wall" "$peak" \
+      "$(awk -v a="$wall1" -v b="$wall" 'BEGIN { print a / b }')"
+    [ "$threads" = 1 ] ||
+      printf ', %.1f bytes per row per added worker' \
+        "$(awk -v p="$peak" -v q="$peak1" -v t="$threads" -v r="$rows" \
+          'BEGIN { print (p - q) * 1024 / (t - 1) / r }')"
+    echo
+  done
+fi
 
 python3 "$root/bench/generate_table.py" --rows 569 --attributes 8 --distinct 500 --seed 1 \
   > "$work/t569.txt"

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdint>
+#include <utility>
 
 #include "pairmerge/merge_context.h"
 
@@ -63,24 +64,46 @@ bool row_bounds(const MergeProblem& problem, const MergeWorker& worker, int r,
 }
 
 bool reoffer_stored_twin(mining::ResultList& list, const mining::Measures& m) {
-  const double mi = m.current_mi;
-  std::vector<mining::ResultRecord>& results = list.results;
-  // The list is ordered by non-increasing mi: [first, end) holds the entries of equal mi.
+  return reoffer_twin(list, m) != TwinOffer::kNoTwin;
+}
+
+namespace {
+
+// The entries of the list with the mi of m, [first, end) of its ordered records.
+template <class Records>
+auto equal_mi(Records& results, int count, double mi) {
   const auto begin = results.begin();
-  const auto stored_end = begin + list.result_count;
+  const auto stored_end = begin + count;
   const auto first = std::partition_point(
       begin, stored_end, [mi](const mining::ResultRecord& e) { return e.mi > mi; });
   const auto end = std::partition_point(first, stored_end,
                                         [mi](const mining::ResultRecord& e) { return e.mi >= mi; });
+  return std::make_pair(first, end);
+}
+
+}  // namespace
+
+bool holds_twin(const mining::ResultList& list, const mining::Measures& m) {
+  const auto [first, end] = equal_mi(list.results, list.result_count, m.current_mi);
+  return std::any_of(first, end, [&](const mining::ResultRecord& e) {
+    return is_twin(e, list.candidate, m);
+  });
+}
+
+TwinOffer reoffer_twin(mining::ResultList& list, const mining::Measures& m) {
+  // The list is ordered by non-increasing mi: [first, end) holds the entries of equal mi.
+  const auto [first, end] = equal_mi(list.results, list.result_count, m.current_mi);
   for (auto it = first; it != end; ++it) {
     if (!is_twin(*it, list.candidate, m)) continue;
+    // The twin holds the candidate's every bit: behind its equals already, it stays.
+    if (it + 1 == end) return TwinOffer::kInPlace;
     // Move the twin behind the other entries of its mi, copying contents as the list does.
     for (auto next = it + 1; next != end; ++next) (next - 1)->copy_from(*next);
     (end - 1)->copy_from(list.candidate);
     (end - 1)->set_measures(m);
-    return true;
+    return TwinOffer::kMoved;
   }
-  return false;
+  return TwinOffer::kNoTwin;
 }
 
 }  // namespace pairmerge

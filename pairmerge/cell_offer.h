@@ -32,4 +32,18 @@ bool row_bounds(const MergeProblem& problem, const MergeWorker& worker, int r,
 // entries of its mi and nothing else changes. The caller has checked admits(mi).
 bool reoffer_stored_twin(mining::ResultList& list, const mining::Measures& m);
 
+// What reoffer_twin found.
+enum class TwinOffer {
+  kNoTwin,   // no stored twin: the list is unchanged, the candidate still to be offered
+  kInPlace,  // the twin was already behind every other entry of its mi: nothing moved
+  kMoved,    // the twin moved behind the other entries of its mi
+};
+
+// reoffer_stored_twin, telling whether the list changed.
+TwinOffer reoffer_twin(mining::ResultList& list, const mining::Measures& m);
+
+// True when the list holds a twin of the candidate (as reoffer_stored_twin compares them)
+// among the entries of its mi; changes nothing.
+bool holds_twin(const mining::ResultList& list, const mining::Measures& m);
+
 }  // namespace pairmerge

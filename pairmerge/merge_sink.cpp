@@ -2,6 +2,7 @@
 #include "pairmerge/merge_sink.h"
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 #include "engine/table.h"
@@ -33,6 +34,84 @@ bool fill_side(const std::vector<double>& row, const std::vector<int>& set, cons
     highs[i] = hi;
   }
   return true;
+}
+
+// The states of a cell's last offer during a pair's commit.
+constexpr unsigned char kNotOffered = 0;
+constexpr unsigned char kRejected = 1;  // turned away by the screens
+constexpr unsigned char kStored = 2;    // stored, or its stored twin moved, behind its equals
+
+// Per attribute: checked, a distinct value that is NaN, a column holding both 0 and -0.
+constexpr unsigned char kAttributeChecked = 1;
+constexpr unsigned char kNanValue = 2;
+constexpr unsigned char kBothZeros = 4;
+
+unsigned char attribute_flags(MergeSink& sink, const mining::Table& table,
+                              const mining::ValueDomains& domains, int a) {
+  if (sink.checked_table != &table || sink.attribute_flags.size() != domains.distinct_values.size()) {
+    sink.checked_table = &table;
+    sink.attribute_flags.assign(domains.distinct_values.size(), 0);
+  }
+  unsigned char& flags = sink.attribute_flags[a];
+  if (flags != 0) return flags;
+  flags = kAttributeChecked;
+  for (double v : domains.distinct_values[a]) {
+    if (std::isnan(v)) flags |= kNanValue;
+  }
+  bool positive_zero = false;
+  bool negative_zero = false;
+  for (int r = 0; r < table.row_count; ++r) {
+    const double v = table.rows[r][a];
+    if (v != 0.0) continue;
+    (std::signbit(v) ? negative_zero : positive_zero) = true;
+  }
+  if (positive_zero && negative_zero) flags |= kBothZeros;
+  return flags;
+}
+
+// When an offer of a cell may be skipped as a repeat of the cell's last offer in the pair.
+//
+// The cells of a by-cell outcome share the pair's attributes and differ in the interval of
+// at least one of them, and the intervals of an attribute are disjoint: no cell covers
+// another. So between two offers of one cell, the other cells' offers insert entries that
+// neither cover it nor are covered by it; they change its fate only by removing entries
+// (through the screens) or by moving entries of its mi. Every row of a cell makes a
+// candidate with the same numbers (its value lies in the cell's intervals) unless a value
+// is NaN, and with the same bits unless the column holds both signs of zero.
+// - rejections: a cell turned away by the screens is turned away again, changing nothing,
+//   while no entry was removed by a screen since (the entry that turned it away is still
+//   there, and the ones the first offer removed are gone). A full list that drops its last
+//   entry keeps entries of at least that mi, which the cell's mi does not beat.
+// - twins: a cell stored (or moved) behind its equals stays there, and offering it again
+//   with the same bits changes nothing, while the list did not change at all.
+// Both need the list ordered by mi, so neither holds once a NaN mi is about.
+struct RepeatRules {
+  bool rejections = false;
+  bool twins = false;
+};
+
+RepeatRules repeat_rules(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table,
+                         const mining::ValueDomains& domains) {
+  RepeatRules rules;
+  if (outcome.plain_offers || !outcome.bounds_by_interval) return rules;
+  const mining::ResultList& list = sink.result_list;
+  for (int i = 0; i < list.result_count; ++i) {
+    const double mi = list.results[i].mi;
+    if (std::isnan(mi) || (i > 0 && list.results[i - 1].mi < mi)) return rules;
+  }
+  rules.rejections = true;
+  rules.twins = true;
+  const auto check = [&](const std::vector<int>& set) {
+    for (int i = 1; i <= set[0]; ++i) {
+      const unsigned char flags = attribute_flags(sink, table, domains, set[i]);
+      if ((flags & kNanValue) != 0) rules.rejections = false;
+      if ((flags & (kNanValue | kBothZeros)) != 0) rules.twins = false;
+    }
+  };
+  check(outcome.x);
+  check(outcome.y);
+  if (!rules.rejections) rules.twins = false;
+  return rules;
 }
 
 }  // namespace
@@ -104,12 +183,9 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   }
   std::vector<double>& bounds_low = sink.bounds_low;
   std::vector<double>& bounds_high = sink.bounds_high;
-  for (int r = 0; r < row_count; ++r) {
-    const int cell = outcome.cell_of_row[r];
-    const PairOutcome::CellSums& sums = outcome.cell_sums[cell];
-    c.x_size = 0;
-    c.y_size = 0;
-    if (!list.admits(sums.mi) || outcome.cell_excluded[cell] != 0) continue;
+  // Fills the candidate of row r in cell; false when a side reaches kExcludedValue (the
+  // sizes then say how far it got).
+  const auto fill_candidate = [&](int r, int cell) {
     const double* low = nullptr;
     const double* high = nullptr;
     if (outcome.bounds_by_interval) {
@@ -129,15 +205,87 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
       high = outcome.cell_high.data() + width * static_cast<std::size_t>(cell);
     }
     const std::vector<double>& row = table.rows[r];
-    if (!fill_side(row, outcome.x, low, high, c.x_attrs, c.x_low, c.x_high)) continue;
+    if (!fill_side(row, outcome.x, low, high, c.x_attrs, c.x_low, c.x_high)) return false;
     c.x_size = m;
-    if (!fill_side(row, outcome.y, low + m, high + m, c.y_attrs, c.y_low, c.y_high)) continue;
+    if (!fill_side(row, outcome.y, low + m, high + m, c.y_attrs, c.y_low, c.y_high)) return false;
     c.y_size = k;
+    return true;
+  };
+  RepeatRules repeats = repeat_rules(sink, outcome, table, domains);
+  if (repeats.rejections) {
+    const std::size_t cells = outcome.cell_sums.size();
+    if (sink.offer_state.size() < cells) {
+      sink.offer_state.resize(cells);
+      sink.offer_stamp.resize(cells);
+    }
+    std::fill_n(sink.offer_state.begin(), cells, kNotOffered);
+  }
+  // Counts of the list's changes (insertions, moves, removals) and of its removals alone
+  // during the pair: the stamps of the cells' last offers.
+  long long changes = 0;
+  long long removals = 0;
+  for (int r = 0; r < row_count; ++r) {
+    const int cell = outcome.cell_of_row[r];
+    const PairOutcome::CellSums& sums = outcome.cell_sums[cell];
+    c.x_size = 0;
+    c.y_size = 0;
+    if (!list.admits(sums.mi) || outcome.cell_excluded[cell] != 0) continue;
+    if (repeats.rejections) {
+      // The offer this row would make is the last one of its cell again, to a list that has
+      // not changed in any way that could change its fate (see repeat_rules): it would leave
+      // the list as it is. Only the candidate is filled, as the offer would leave it.
+      const unsigned char state = sink.offer_state[cell];
+      const long long stamp = sink.offer_stamp[cell];
+      if ((state == kRejected && stamp == removals) ||
+          (state == kStored && repeats.twins && stamp == changes)) {
+        if (r + 1 == row_count) fill_candidate(r, cell);
+        continue;
+      }
+    }
+    if (!fill_candidate(r, cell)) continue;
     mining::Measures measures;
     measures.current_mi = sums.mi;
     set_cell_measures(measures, sums.joint_weight, sums.x_weight, sums.y_weight, total);
-    if (!outcome.plain_offers && reoffer_stored_twin(list, measures)) continue;
+    if (outcome.plain_offers) {
+      list.offer_candidate(measures);
+      continue;
+    }
+    if (std::isnan(sums.mi)) {
+      // The list's order by mi no longer holds: every offer from here on is made in full.
+      repeats.rejections = false;
+      repeats.twins = false;
+    }
+    const TwinOffer twin = reoffer_twin(list, measures);
+    if (twin != TwinOffer::kNoTwin) {
+      if (twin == TwinOffer::kMoved) ++changes;
+      if (repeats.rejections) {
+        sink.offer_state[cell] = kStored;
+        sink.offer_stamp[cell] = changes;
+      }
+      continue;
+    }
+    if (!repeats.rejections) {
+      list.offer_candidate(measures);
+      continue;
+    }
+    // No twin was stored, so the candidate was stored exactly when the list holds one now.
+    // A turned-away offer removed entries exactly when the count fell; a stored one may have
+    // removed some behind a count that stayed, so it counts as a removal.
+    const int stored = list.result_count;
     list.offer_candidate(measures);
+    if (holds_twin(list, measures)) {
+      ++removals;
+      ++changes;
+      sink.offer_state[cell] = kStored;
+      sink.offer_stamp[cell] = changes;
+    } else {
+      if (list.result_count != stored) {
+        ++removals;
+        ++changes;
+      }
+      sink.offer_state[cell] = kRejected;
+      sink.offer_stamp[cell] = removals;
+    }
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "engine/error_reporter.h"
 #include "engine/result_list.h"
@@ -42,6 +43,16 @@ struct MergeSink {
   RowText row_text;
   std::vector<double> bounds_low;
   std::vector<double> bounds_high;
+  // Per cell of the pair being committed: what its last offer left in the list (see
+  // commit_cells), and the count of list changes or removals it was made at. Sized once
+  // to the most cells of any pair and reused.
+  std::vector<unsigned char> offer_state;
+  std::vector<long long> offer_stamp;
+  // Per attribute of the table last committed: 0 while unchecked, else bit flags (checked,
+  // a NaN value, both signs of zero) telling whether the rows of one cell can make
+  // candidates that differ.
+  const mining::Table* checked_table = nullptr;
+  std::vector<unsigned char> attribute_flags;
 
   // Console and error streams of standard output and standard error, an empty list.
   MergeSink();
@@ -58,7 +69,10 @@ void write_row_text(std::ostream& out, int row_count, int m, int k, RowText& tex
 // domains): writes its console text,
 // then offers the cell of every row, in row order, to the result list, with the cell's
 // bounds widened to the row's own values. A cell the list does not admit, or one whose
-// interval reaches up to kExcludedValue, is not offered.
+// interval reaches up to kExcludedValue, is not offered. For an outcome measured cell by
+// cell, a row whose offer would only repeat its cell's last offer of the pair, to a list
+// that has not changed in a way that could change its fate, is passed over: the list ends
+// as the offers of every row would leave it.
 void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Table& table,
                   const mining::ValueDomains& domains);
 

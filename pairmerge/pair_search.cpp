@@ -259,8 +259,10 @@ bool search_pairs(MergeContext& context, PairStrategy strategy, int threads,
   bool stopped = false;
   if (stop != nullptr) stop->start();
   {
-    // With several workers the rewrites go to a writer thread, in order, from copies.
-    ReportWriter reports(problem, sink.reporter(), worker_count > 1);
+    // The rewrites go to a writer thread, in order, from copies, at every worker count: the
+    // search's thread only copies the list (and writes on itself only when that thread
+    // cannot be started).
+    ReportWriter reports(problem, sink.reporter(), true);
     try {
       mining::run_ordered_pipeline<PairTask, PairOutcome>(
           worker_count, pairs_in_flight(worker_count, problem.table.row_count),
