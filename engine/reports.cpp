@@ -2,8 +2,11 @@
 #include "engine/reports.h"
 
 #include <bit>
+#include <map>
+#include <mutex>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/report_file.h"
@@ -125,15 +128,50 @@ void ReportLineCache::forget_unused() {
   }
 }
 
+namespace {
+
+// The folders of ReportFolder by output_file, each ending in "/", with the count of
+// ReportFolder objects that give it (two runs of one output_file at once share the entry).
+std::mutex report_folders_mutex;
+std::map<std::string, std::pair<std::string, int>, std::less<>> report_folders;
+
+// Where the single-column reports of output_file go, as a prefix of their names: empty for
+// the working directory.
+std::string single_column_folder(const std::string& output_file) {
+  const std::lock_guard<std::mutex> lock(report_folders_mutex);
+  if (report_folders.empty()) return {};
+  const auto found = report_folders.find(output_file);
+  return found == report_folders.end() ? std::string() : found->second.first;
+}
+
+}  // namespace
+
+ReportFolder::ReportFolder(std::string output_file, const std::string& folder)
+    : output_file_(std::move(output_file)) {
+  const std::lock_guard<std::mutex> lock(report_folders_mutex);
+  auto& [prefix, count] = report_folders[output_file_];
+  prefix = folder.empty() || folder.back() == '/' ? folder : folder + "/";
+  ++count;
+}
+
+ReportFolder::~ReportFolder() {
+  const std::lock_guard<std::mutex> lock(report_folders_mutex);
+  const auto found = report_folders.find(output_file_);
+  if (found != report_folders.end() && --found->second.second == 0) {
+    report_folders.erase(found);
+  }
+}
+
 bool write_reports(const ResultList& list, const std::string& output_file, int start_index,
                    const std::string* prefix, const ErrorReporter& reporter,
                    ReportLineCache* cache) {
   const std::string main_name = main_report_name(output_file, start_index, prefix);
+  const std::string folder = single_column_folder(output_file);
   // Each file is written beside its name and renamed into place once complete.
   ReportFile main_report(main_name);
-  ReportFile recall(kRecallFile);
-  ReportFile mi(kMiFile);
-  ReportFile opp_recall(kOppRecallFile);
+  ReportFile recall(folder + kRecallFile);
+  ReportFile mi(folder + kMiFile);
+  ReportFile opp_recall(folder + kOppRecallFile);
 
   // Each file's text is formatted whole and written at once; a report reaches its name
   // only whole (see ReportFile), so no line needs flushing on its own.

@@ -55,4 +55,19 @@ bool write_reports(const ResultList& list, const std::string& output_file, int s
                    const std::string* prefix, const ErrorReporter& reporter,
                    ReportLineCache* cache = nullptr);
 
+// A folder for the single-column reports of the run whose output_file it is given with:
+// while it exists, write_reports puts recall.txt, mi.txt and opp_recall.txt of that
+// output_file into the folder instead of the working directory (a library run that keeps
+// every report of its own in one place, beside others that run at the same time).
+class ReportFolder {
+ public:
+  ReportFolder(std::string output_file, const std::string& folder);
+  ~ReportFolder();
+  ReportFolder(const ReportFolder&) = delete;
+  ReportFolder& operator=(const ReportFolder&) = delete;
+
+ private:
+  std::string output_file_;
+};
+
 }  // namespace mining

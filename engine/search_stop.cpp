@@ -58,7 +58,8 @@ void SearchStop::start() {
 
 StopCheck SearchStop::after_commit() {
   ++committed_;
-  if (catching_ && caught_signal.load(std::memory_order_relaxed) != 0) {
+  if ((catching_ && caught_signal.load(std::memory_order_relaxed) != 0) ||
+      requested_.load(std::memory_order_relaxed)) {
     reason_ = StopReason::kSignal;
     return StopCheck::kStop;
   }
@@ -84,7 +85,8 @@ void SearchStop::checkpoint_written() {
 }
 
 bool SearchStop::signal_pending() {
-  if (!catching_ || caught_signal.load() == 0) return false;
+  const bool caught = catching_ && caught_signal.load() != 0;
+  if (!caught && !requested_.load()) return false;
   reason_ = StopReason::kSignal;
   return true;
 }

@@ -49,6 +49,9 @@ class SearchStop {
   bool signal_pending();
   // Restores the handlers in place before start; a signal caught meanwhile stays recorded.
   void release_signals();
+  // Asks the search to stop at its next unit as a caught signal would (the reason becomes
+  // kSignal): for a caller that watches for an interrupt on a thread of its own. Any thread.
+  void request_stop() { requested_.store(true, std::memory_order_relaxed); }
 
   StopReason reason() const { return reason_; }
   long long committed() const { return committed_; }
@@ -67,6 +70,7 @@ class SearchStop {
   Clock::time_point deadline_{};
   Clock::time_point next_checkpoint_{};
   bool catching_ = false;
+  std::atomic<bool> requested_{false};
 };
 
 }  // namespace mining

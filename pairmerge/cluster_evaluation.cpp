@@ -12,6 +12,7 @@
 #include <string>
 #include <utility>
 
+#include "engine/null_stream.h"
 #include "engine/report_file.h"
 #include "engine/report_names.h"
 #include "pairmerge/merge_context.h"
@@ -252,8 +253,13 @@ std::optional<std::string> write_merge_report(std::ostream& out,
   return std::nullopt;
 }
 
-void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
-                    const mining::ErrorReporter& reporter, ClusterSummary* summary) {
+namespace {
+
+// The largest document number of the problem's table, or nothing when it is beyond the
+// numbers documents take (said to the reporter: no merge report is written then).
+std::optional<double> documents_to_score(const MergeProblem& problem,
+                                         const mining::ErrorReporter& reporter,
+                                         ClusterSummary* summary) {
   const double highest = highest_document(problem.table);
   if (highest > kLargestDocument) {
     std::ostringstream line;
@@ -263,8 +269,38 @@ void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProbl
          << "; no merge report is written";
     if (summary != nullptr) summary->stop = line.str();
     reporter.fail(line.str());
-    return;
+    return std::nullopt;
   }
+  return highest;
+}
+
+}  // namespace
+
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    ClassLabels classes, const std::string* report_name,
+                    const mining::ErrorReporter& reporter, ClusterSummary* summary) {
+  const std::optional<double> highest = documents_to_score(problem, reporter, summary);
+  if (!highest) return;
+  std::optional<mining::ReportFile> report;
+  mining::NullStream nowhere;
+  if (report_name != nullptr) report.emplace(*report_name);
+  const std::optional<std::string> stop = write_merge_report(
+      report ? report->stream() : nowhere, clusters, *highest, std::move(classes), summary);
+  if (stop) reporter.fail("cluster evaluation stopped: " + *stop);
+  if (report && !report->commit()) {
+    reporter.report_write_failure(*report_name);
+    if (summary != nullptr && summary->evaluated) {
+      summary->evaluated = false;
+      summary->stop = "the merge report " + *report_name + " could not be written";
+    }
+  }
+}
+
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    const mining::ErrorReporter& reporter, ClusterSummary* summary) {
+  const std::optional<double> found = documents_to_score(problem, reporter, summary);
+  if (!found) return;
+  const double highest = *found;
   const std::string report_name = mining::merge_report_name(problem.output_file);
   mining::ReportFile report(report_name);
   const std::string class_file = problem.class_file.empty()

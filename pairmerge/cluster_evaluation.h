@@ -84,4 +84,10 @@ std::optional<std::string> write_merge_report(std::ostream& out,
 void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
                     const mining::ErrorReporter& reporter, ClusterSummary* summary = nullptr);
 
+// score_clusters with the class labels given rather than read from the class file: the merge
+// report goes to report_name, or nowhere when that is null (the summary is found either way).
+void score_clusters(const std::vector<ResultCluster>& clusters, const MergeProblem& problem,
+                    ClassLabels classes, const std::string* report_name,
+                    const mining::ErrorReporter& reporter, ClusterSummary* summary);
+
 }  // namespace pairmerge

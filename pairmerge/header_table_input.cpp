@@ -7,6 +7,7 @@
 
 #include "engine/column_lookup.h"
 #include "engine/input_error.h"
+#include "engine/memory_available.h"
 #include "pairmerge/arguments.h"
 #include "pairmerge/csv_table_reader.h"
 #include "pairmerge/merge_context.h"
@@ -88,7 +89,7 @@ ColumnChoice choose_columns(const Arguments& arguments,
 
 mining::AttributeNames read_header_table(MergeProblem& problem, const Arguments& arguments,
                                          const TableInput& input, int workers,
-                                         std::ostream& notes) {
+                                         std::ostream& notes, std::istream* text) {
   CsvTableSettings settings;
   settings.separator = input.separator();
   settings.weight_column = input.weight_column;
@@ -99,7 +100,12 @@ mining::AttributeNames read_header_table(MergeProblem& problem, const Arguments&
     choice = choose_columns(arguments, attribute_names, weight_name, problem.input_file);
   };
   CsvTableColumns columns;
-  read_csv_table(problem, settings, columns, workers);
+  if (text != nullptr) {
+    parse_csv_table(*text, problem.input_file, mining::memory_available(), settings,
+                    problem.table, columns, workers);
+  } else {
+    read_csv_table(problem, settings, columns, workers);
+  }
   if (columns.dropped_rows > 0) {
     notes << problem.input_file << ": left out " << columns.dropped_rows
           << (columns.dropped_rows == 1 ? " row" : " rows")

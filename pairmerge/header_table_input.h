@@ -36,9 +36,10 @@ ColumnChoice choose_columns(const Arguments& arguments,
 // row is read). Gives the problem its right attributes and its categorical list (the named
 // columns and every column of texts), writes to notes how many rows a missing value left out
 // (when any was), and returns the attribute names with the texts of the text columns.
-// Throws InputError as read_csv_table and choose_columns do.
+// Throws InputError as read_csv_table and choose_columns do. With text, the table is read
+// from it (a table held in memory, named input_file in messages) instead of input_file.
 mining::AttributeNames read_header_table(MergeProblem& problem, const Arguments& arguments,
                                          const TableInput& input, int workers,
-                                         std::ostream& notes);
+                                         std::ostream& notes, std::istream* text = nullptr);
 
 }  // namespace pairmerge

@@ -25,6 +25,13 @@ case " $* " in
     command -v chromium >/dev/null 2>&1 || need+=(chromium)
     [ -d /usr/share/fonts/truetype/liberation ] || need+=(fonts-liberation)
     command -v python3 >/dev/null 2>&1 || need+=(python3)
+    # The Python module (python/) is built with pybind11 and tested with pytest on Debian's
+    # python3, with pandas and NumPy for its frames and arrays.
+    [ -f /usr/lib/cmake/pybind11/pybind11Config.cmake ] || need+=(pybind11-dev)
+    /usr/bin/python3 -c 'import pybind11' >/dev/null 2>&1 || need+=(python3-pybind11)
+    /usr/bin/python3 -c 'import pandas' >/dev/null 2>&1 || need+=(python3-pandas)
+    /usr/bin/python3 -c 'import numpy' >/dev/null 2>&1 || need+=(python3-numpy)
+    /usr/bin/python3 -c 'import pytest' >/dev/null 2>&1 || need+=(python3-pytest)
     ;;
 esac
 "$(dirname "$0")/install_packages.sh" ${need[@]+"${need[@]}"}
