@@ -2,6 +2,7 @@
 // co-occurrence terms of the new attribute with the attributes of the other side.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace pairsift {
@@ -20,33 +21,39 @@ inline constexpr int kYStep = 2;
 double conditional_term(int x_rows, int y_rows, int both_rows, int condition_rows, int n);
 
 // The present rows of the first attribute E_0 of one side, grouped by the presence of that
-// side's later attributes E_1 .. E_d: the groups in walk order (rows without E_1 before rows
-// with it, E_1 varying slowest), each group ascending, empty groups left out.
-struct RowPartition {
-  int attribute = -1;     // E_d, the attribute of this level (E_0 on level 0)
-  std::vector<int> rows;  // the groups one after the other
-  std::vector<int> ends;  // end offset in rows of each group
-  // Per group g, entry g * (k + 2) + j: rows of the group whose reach is at least j.
-  std::vector<int> reach_count;
-  int all_present = -1;   // the group of rows holding E_1 .. E_d, -1 when there is none
+// side's later attributes E_1 .. E_d: level d of the side's partitions. A group keeps its id
+// from level to level while its rows lack the new attribute; the rows that hold it move to
+// a new id, so that a level costs work in proportion to those rows and to its groups, not
+// to R(E_0).
+struct PartitionLevel {
+  int attribute = -1;    // E_d, the attribute of this level (E_0 on level 0)
+  int id_count = 0;      // ids 0 .. id_count-1: those of the level above and the new ones
+  int first_new = 0;     // the first id this level added (the level above's id_count)
+  std::vector<int> order;   // ids of the non-empty groups in walk order (E_1 slowest)
+  std::vector<int> rank;    // per id: its place in order, -1 for an empty group
+  // Per place in order, k + 2 entries: rows of the group whose reach is at least j.
+  std::vector<int> counts;
+  std::vector<int> parent;  // per new id (id - first_new): the id it split from
+  // moved[0 .. moved_count-1]: the rows of R(E_0) holding E_d, whose id changed here.
+  std::vector<int> moved;
+  std::size_t moved_count = 0;
+  int all_present = -1;     // the id of the group holding E_1 .. E_d, -1 when empty
 };
 
 // Partitions of one side for the prefixes E_0, E_0..E_1, ...; level d stays valid while the
 // side starts with the attributes it was built for and the other side is unchanged, so a
-// depth-first search that adds one attribute at a time refines its last partition once
-// instead of rebuilding it.
+// depth-first search that adds one attribute at a time adds or drops one level per step.
 struct SidePartitions {
-  std::vector<RowPartition> levels;
-  int valid = 0;  // levels 0 .. valid-1 hold the partitions of the last side seen
+  std::vector<PartitionLevel> levels;
+  int depth = 0;  // levels 0 .. depth-1 describe the last side seen
   std::vector<int> other_side;  // O_0 .. O_k of the other side the levels were counted for
-  // Per row number of R(E_0): its reach, the number of leading attributes O_0, O_1, ... of
-  // the other side present in it.
-  std::vector<int> reach;
-  // Per row number of R(E_0): its group in level group_level (-1: none yet). One array for
-  // all levels, refilled when another level is asked for, so that deep searches do not hold
-  // a row-count array per level.
+  // Changes whenever the levels do: names the partition a count was made over.
+  long long version = 0;
+  // Per row number of R(E_0): its group id at level depth-1.
   std::vector<int> group_of;
-  int group_level = -1;
+  // Per row number of R(E_0): its cell, group * (k + 2) + reach, where the reach is the
+  // number of leading attributes O_0, O_1, ... of the other side present in the row.
+  std::vector<int> cell;
 };
 
 // Work lists of the increments of one search context, kept between calls. A scratch belongs
@@ -54,10 +61,27 @@ struct SidePartitions {
 struct IncrementScratch {
   SidePartitions x_side;
   SidePartitions y_side;
-  std::vector<int> hits;  // per group and reach: rows holding the new attribute
+  // Per cell (group id and reach): rows holding the new attribute; all zero between calls.
+  std::vector<int> hits;
+  // Per group id: whether hits holds some of its rows (2: summed from the top already).
+  std::vector<char> touched;
+  std::vector<int> touched_ids;  // those ids
+  std::vector<int> new_id;       // per id of the level above: the id of its part with E_d
+  // The last step's hits, kept for the level that adds its attribute when its pair grows:
+  // the groups with some, in walk order, and per group k + 2 counts summed from the top;
+  // counted over version saved_version of side saved_side (0: X, 1: Y, -1: none) with
+  // attribute saved_with.
+  std::vector<int> saved_groups;
+  std::vector<int> saved_hits;
+  int saved_side = -1;
+  long long saved_version = -1;
+  int saved_with = -1;
   // Left by each X or Y step: the number of rows holding every attribute of the extended
   // side.
   int extended_rows = 0;
+  // Per depth of the search: the rows of the pair being grown there, as a bitset, when its
+  // children's rows are found by ANDs (set_extension).
+  std::vector<std::vector<std::uint64_t>> joint_bits;
 };
 
 // The increment of the set pair after a step of the given kind: kStartingPair gives the

@@ -2,6 +2,7 @@
 #include "pairsift/row_sets.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace pairsift {
 
@@ -86,7 +87,57 @@ void keep_present(const SiftProblem& s, std::span<const int> rows, int a,
   }
 }
 
+RowBits row_bits(std::span<const int> rows, std::vector<std::uint64_t>& buffer) {
+  RowBits bits;
+  if (rows.empty()) return bits;
+  bits.low = static_cast<std::size_t>(rows.front()) >> 6;
+  bits.count = (static_cast<std::size_t>(rows.back()) >> 6) - bits.low + 1;
+  buffer.assign(bits.count, 0);
+  for (int r : rows) {
+    buffer[(static_cast<std::size_t>(r) >> 6) - bits.low] |= std::uint64_t{1} << (r & 63);
+  }
+  bits.words = buffer.data();
+  return bits;
+}
+
+void keep_present_bits(const SiftProblem& s, const RowBits& rows, int a, std::vector<int>& out) {
+  const std::uint64_t* present = s.sift.present_bits[a].data() + rows.low;
+  out.clear();
+  for (std::size_t i = 0; i < rows.count; ++i) {
+    std::uint64_t both = rows.words[i] & present[i];
+    const int base = static_cast<int>((rows.low + i) << 6);
+    while (both != 0) {
+      out.push_back(base + std::countr_zero(both));
+      both &= both - 1;
+    }
+  }
+}
+
 void intersect_present(const SiftProblem& s, int a, int b, std::vector<int>& out) {
+  const std::vector<std::uint64_t>& bits_a = s.sift.present_bits[a];
+  const std::vector<std::uint64_t>& bits_b = s.sift.present_bits[b];
+  const std::vector<int>& rows_a = present_rows(s, a);
+  const std::vector<int>& rows_b = present_rows(s, b);
+  if (!bits_a.empty() && !bits_b.empty() && !rows_a.empty() && !rows_b.empty()) {
+    // Two bitsets spanning fewer words than the shorter list holds rows: one AND per word
+    // both lists span, then a walk of the bits set.
+    const std::size_t low = static_cast<std::size_t>(std::max(rows_a.front(), rows_b.front())) >> 6;
+    const std::size_t high = static_cast<std::size_t>(std::min(rows_a.back(), rows_b.back())) >> 6;
+    out.clear();
+    if (low > high) return;
+    if (high - low < std::min(rows_a.size(), rows_b.size())) {
+      out.reserve(std::min(rows_a.size(), rows_b.size()));
+      for (std::size_t w = low; w <= high; ++w) {
+        std::uint64_t both = bits_a[w] & bits_b[w];
+        const int base = static_cast<int>(w << 6);
+        while (both != 0) {
+          out.push_back(base + std::countr_zero(both));
+          both &= both - 1;
+        }
+      }
+      return;
+    }
+  }
   if (present_count(s, a) <= present_count(s, b)) {
     keep_present(s, present_rows(s, a), b, out);
   } else {

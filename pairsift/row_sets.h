@@ -78,7 +78,23 @@ class PresenceTest {
 void keep_present(const SiftProblem& s, std::span<const int> rows, int a,
                   std::vector<int>& out);
 
-// out = the rows in which both attributes a and b are present, ascending.
+// An ascending row list as a bitset over the words it spans: word i holds the rows
+// 64 * (low + i) .. 64 * (low + i) + 63.
+struct RowBits {
+  const std::uint64_t* words = nullptr;
+  std::size_t low = 0;
+  std::size_t count = 0;
+};
+
+// The bitset of the ascending rows, kept in buffer.
+RowBits row_bits(std::span<const int> rows, std::vector<std::uint64_t>& buffer);
+
+// out = the rows of rows in which attribute a, which has a bitset, is present, ascending:
+// one AND per word.
+void keep_present_bits(const SiftProblem& s, const RowBits& rows, int a, std::vector<int>& out);
+
+// out = the rows in which both attributes a and b are present, ascending. Two bitsets are
+// ANDed word by word over the words both row lists span.
 void intersect_present(const SiftProblem& s, int a, int b, std::vector<int>& out);
 
 }  // namespace pairsift

@@ -180,10 +180,23 @@ void SubtreeSearch::grow(const NodeRecord& node, const std::vector<int>& joint, 
       next.candidates.clear();
     }
     loop.x_steps = x_steps;
+    // Rows that fill more than two rows a word on average are restricted by one AND per
+    // word with each candidate's bitset.
+    RowBits joint_bits;
+    if (!plain_ && !next.candidates.empty() && !joint.empty() &&
+        static_cast<std::size_t>((joint.back() >> 6) - (joint.front() >> 6)) * 2 < joint.size()) {
+      std::vector<std::vector<std::uint64_t>>& buffers = w_.scratch.joint_bits;
+      if (buffers.size() <= static_cast<std::size_t>(depth)) buffers.resize(depth + 1);
+      joint_bits = row_bits(joint, buffers[depth]);
+    }
     for (std::size_t c = 0; c < next.candidates.size() && loop.hole < 0; ++c) {
       const int position = next.candidates[c];
       const int a = side[position];
-      restrict_rows(joint, a, next.joint);
+      if (joint_bits.words != nullptr && !s_.sift.present_bits[a].empty()) {
+        keep_present_bits(s_, joint_bits, a, next.joint);
+      } else {
+        restrict_rows(joint, a, next.joint);
+      }
       if (next.joint.empty()) continue;
       loop.next = c + 1;
       if (sink_.wants_split()) split_shallowest();

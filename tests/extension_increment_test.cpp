@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <random>
 
 #include "pairsift/plain_strategy.h"
@@ -154,5 +155,74 @@ TEST(ExtensionIncrement, CachedPartitionsMatchThePlainWalks) {
       }
       ASSERT_EQ(got.extended_rows, static_cast<int>(all.size()));
     }
+  }
+}
+
+// Searches that go deep on one side: levels with more groups than a count looks at one by
+// one, attributes in most rows (counted through the rows without them), attributes too rare
+// for a bitset, and pairs that grow right after their step was valued (the level reuses
+// that step's counts) or after a sibling was valued in between (it counts afresh). Each
+// step is checked against the plain walk, sum and extended rows alike.
+TEST(ExtensionIncrement, DeepSearchesMatchThePlainWalks) {
+  std::mt19937 rng(29);
+  for (int round = 0; round < 8; ++round) {
+    const int left = 3 + static_cast<int>(rng() % 4);
+    const int right = 14 + static_cast<int>(rng() % 5);
+    const int rows = 500 + static_cast<int>(rng() % 700);
+    // Per attribute: in most rows, in about half, in a third, or in under one row in 32.
+    std::vector<double> density;
+    for (int a = 0; a < left + right; ++a) {
+      density.push_back(std::vector<double>{0.85, 0.5, 0.5, 0.3, 0.01}[rng() % 5]);
+    }
+    Rows data(rows);
+    for (int r = 0; r < rows; ++r) {
+      for (int a = 0; a < left + right; ++a) {
+        if (std::bernoulli_distribution(density[a])(rng)) data[r].push_back(a);
+      }
+    }
+    std::ostringstream console;
+    std::ostringstream errors;
+    pairsift::SiftContext s = sift_search(data, left, console, errors);
+    pairsift::set_up_search(s);
+    const int left_ids = s.ids.left_ids;
+    const int ids = s.ids.id_count();
+    if (left_ids == 0 || left_ids == ids) continue;
+    pairsift::IncrementScratch scratch;
+    const pairsift::SiftProblem problem = pairsift::problem_of(s);
+
+    // One depth-first walk: Y grows up to its whole side, X steps come while Y has one
+    // attribute, and a step's pair is grown at random.
+    std::vector<int> x{static_cast<int>(rng() % 2)};
+    std::vector<int> y{left_ids + static_cast<int>(rng() % 2)};
+    int steps = 0;
+    const auto check = [&](int kind) {
+      const Increments got = increment_of(s, scratch, x, y, kind);
+      ASSERT_EQ(got.fast, got.plain) << "round " << round << " step " << steps;
+      const std::vector<int>& side = kind == pairsift::kXStep ? x : y;
+      std::vector<int> all = pairsift::present_rows(problem, side[0]);
+      std::vector<int> narrowed;
+      for (std::size_t i = 1; i < side.size(); ++i) {
+        mining::intersect_rows(all, pairsift::present_rows(problem, side[i]), narrowed);
+        all.swap(narrowed);
+      }
+      ASSERT_EQ(got.extended_rows, static_cast<int>(all.size()));
+      ++steps;
+    };
+    const std::function<void(int)> grow = [&](int depth) {
+      if (depth > 12 || steps > 250 || ::testing::Test::HasFatalFailure()) return;
+      for (int step = 0; step < 2; ++step) {
+        const bool x_step = step == 1;
+        if (x_step && y.size() != 1) break;
+        std::vector<int>& side = x_step ? x : y;
+        const int high = x_step ? left_ids : ids;
+        for (int a = side.back() + 1; a < high; ++a) {
+          side.push_back(a);
+          check(x_step ? pairsift::kXStep : pairsift::kYStep);
+          if (rng() % 3 != 0) grow(depth + 1);
+          side.pop_back();
+        }
+      }
+    };
+    grow(0);
   }
 }
