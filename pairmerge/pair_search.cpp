@@ -242,7 +242,10 @@ bool search_pairs(MergeContext& context, PairStrategy strategy, int threads,
                                             *sink.errors);
   // Worker 0 is the context's own; the others are sized like it by their own thread when
   // they get their first pair, so a worker that never gets one holds nothing.
-  std::vector<MergeWorker> extra(static_cast<std::size_t>(worker_count - 1));
+  // A distributed search keeps one more for its calling thread.
+  const bool distributed = control != nullptr && control->distribute;
+  std::vector<MergeWorker> extra(
+      static_cast<std::size_t>(worker_count - 1 + (distributed ? 1 : 0)));
   const auto worker_of = [&](int index) -> MergeWorker& {
     if (index == 0) return context.worker;
     MergeWorker& worker = extra[static_cast<std::size_t>(index - 1)];
@@ -263,39 +266,47 @@ bool search_pairs(MergeContext& context, PairStrategy strategy, int threads,
     // search's thread only copies the list (and writes on itself only when that thread
     // cannot be started).
     ReportWriter reports(problem, sink.reporter(), true);
+    const auto evaluate = [&](const std::vector<int>& x, const std::vector<int>& y, int index,
+                              PairOutcome& outcome) {
+      MergeWorker& worker = worker_of(index);
+      worker.pair.x = x;
+      worker.pair.y = y;
+      evaluate_pair(problem, worker, outcome, strategy);
+    };
+    const auto commit = [&](const PairOutcome& outcome) {
+      commit_pair(problem, sink, reports, outcome);
+      if (stop == nullptr) return;
+      if (saving) {
+        last_x = outcome.x;
+        last_y = outcome.y;
+      }
+      switch (stop->after_commit()) {
+        case mining::StopCheck::kGoOn:
+          break;
+        case mining::StopCheck::kCheckpoint:
+          if (saving) {
+            // The rewrites asked for so far belong to the state the checkpoint keeps.
+            reports.wait_written();
+            control->save(last_x, last_y);
+          }
+          stop->checkpoint_written();
+          break;
+        case mining::StopCheck::kStop:
+          throw SearchStopped{};
+      }
+    };
     try {
-      mining::run_ordered_pipeline<PairTask, PairOutcome>(
-          worker_count, pairs_in_flight(worker_count, problem.table.row_count),
-          [&pairs](PairTask& task) { return pairs.next(task.x, task.y); },
-          [&](const PairTask& task, int index, PairOutcome& outcome) {
-            MergeWorker& worker = worker_of(index);
-            worker.pair.x = task.x;
-            worker.pair.y = task.y;
-            evaluate_pair(problem, worker, outcome, strategy);
-          },
-          [&](const PairTask&, const PairOutcome& outcome) {
-            commit_pair(problem, sink, reports, outcome);
-            if (stop == nullptr) return;
-            if (saving) {
-              last_x = outcome.x;
-              last_y = outcome.y;
-            }
-            switch (stop->after_commit()) {
-              case mining::StopCheck::kGoOn:
-                break;
-              case mining::StopCheck::kCheckpoint:
-                if (saving) {
-                  // The rewrites asked for so far belong to the state the checkpoint keeps.
-                  reports.wait_written();
-                  control->save(last_x, last_y);
-                }
-                stop->checkpoint_written();
-                break;
-              case mining::StopCheck::kStop:
-                throw SearchStopped{};
-            }
-          },
-          *sink.errors);
+      if (distributed) {
+        control->distribute(pairs, last_x, last_y, worker_count, evaluate, commit);
+      } else {
+        mining::run_ordered_pipeline<PairTask, PairOutcome>(
+            worker_count, pairs_in_flight(worker_count, problem.table.row_count),
+            [&pairs](PairTask& task) { return pairs.next(task.x, task.y); },
+            [&](const PairTask& task, int index, PairOutcome& outcome) {
+              evaluate(task.x, task.y, index, outcome);
+            },
+            [&](const PairTask&, const PairOutcome& outcome) { commit(outcome); }, *sink.errors);
+      }
     } catch (const SearchStopped&) {
       stopped = true;
     }

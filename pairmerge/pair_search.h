@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "pairmerge/interval_merging.h"
+#include "pairmerge/pair_outcome.h"
 
 namespace mining {
 class SearchStop;
@@ -85,6 +86,21 @@ class PairOrder {
   std::vector<Frame> frames_;
 };
 
+// Evaluates the pair of counted lists x and y into outcome with worker state number worker.
+using PairEvaluate = std::function<void(const std::vector<int>& x, const std::vector<int>& y,
+                                        int worker, PairOutcome& outcome)>;
+// Commits one pair's outcome in the order of the search; may throw to end the search.
+using PairCommit = std::function<void(const PairOutcome& outcome)>;
+// Evaluation spread beyond the threads of this process: draws every pair from pairs (which
+// goes on after the pair of counted lists after_x and after_y; {0} both: from the first),
+// has each evaluated (here with evaluate on workers 0 .. workers - 1, and worker number
+// workers free for the calling thread) or elsewhere, and hands every outcome to commit on
+// the calling thread in the order drawn. An exception of commit ends it and passes on.
+using PairDistribution =
+    std::function<void(PairOrder& pairs, const std::vector<int>& after_x,
+                       const std::vector<int>& after_y, int workers,
+                       const PairEvaluate& evaluate, const PairCommit& commit)>;
+
 // What a long run asks of the search beyond evaluating its pairs: where it goes on from,
 // what stops it, how its committed state is kept.
 struct SearchControl {
@@ -98,6 +114,8 @@ struct SearchControl {
   // lists x and y), called on the committing thread once every rewrite asked for so far is
   // written: when a checkpoint is due, and at a stop. Empty: no checkpoints.
   std::function<void(const std::vector<int>& x, const std::vector<int>& y)> save;
+  // Where the pairs are evaluated when not on this process's threads alone; empty: here.
+  PairDistribution distribute;
 };
 
 // Evaluates every pair of the context's problem, each reached along one path: an X set grows

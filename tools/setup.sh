@@ -34,6 +34,13 @@ case " $* " in
     /usr/bin/python3 -c 'import pytest' >/dev/null 2>&1 || need+=(python3-pytest)
     ;;
 esac
+# pairmerge-mpi and pairsift-mpi (-DPAIRMINING_MPI=ON) are built against MPICH.
+case " $* " in
+  *" -DPAIRMINING_MPI=ON "*)
+    command -v mpiexec.mpich >/dev/null 2>&1 || need+=(mpich)
+    command -v mpicxx.mpich >/dev/null 2>&1 || need+=(libmpich-dev)
+    ;;
+esac
 "$(dirname "$0")/install_packages.sh" ${need[@]+"${need[@]}"}
 
 root=$(cd "$(dirname "$0")/.." && pwd)
