@@ -19,8 +19,9 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-# 16 attributes, 14 left and 2 right: 49149 pairs, far more than the test waits for.
-python3 "$bench/generate_table.py" --rows 1500 --attributes 16 --distinct 30 --seed 7 \
+# 16 attributes, 14 left and 2 right: 49149 pairs of 20000 rows, a run of far longer than
+# the test waits for even on a fast idle machine.
+python3 "$bench/generate_table.py" --rows 20000 --attributes 16 --distinct 30 --seed 7 \
   > "$scratch/t.txt"
 cd "$scratch" || exit 1
 PAIRMINING_MPI_STATS=$scratch/stats "$mpiexec" -disable-auto-cleanup -n 3 "$pairmerge_mpi" \
@@ -72,10 +73,15 @@ done
 # MPICH's launcher (4.0) kills every process soon after one ended, even when asked not to,
 # and now and then before its notice reaches them: process 0 then ends without its line.
 # When it had the notice, the line is its only text and its status is 1.
-if [ -s stderr ] || [ -f stats ]; then
+# The kill can also come between the line and the status process 0 records on its way out.
+if [ -s stderr ] || [ -s stats ]; then
   [ "$(cat stderr)" = "a process of the run ended before the run was done" ] ||
     fail "standard error: $(head -c 500 stderr)"
-  grep -q -x 'status 1' stats || fail "process 0's status: $(cat stats 2>/dev/null)"
+  if grep -q '^status ' stats 2>/dev/null; then
+    grep -q -x 'status 1' stats || fail "process 0's status: $(cat stats)"
+  else
+    echo "note: the launcher ended process 0 before it recorded its status"
+  fi
 else
   echo "note: the launcher ended process 0 before its notice of the failure"
 fi
