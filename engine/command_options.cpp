@@ -206,4 +206,23 @@ ProgramStart start_program(int argc, const char* const* argv, const std::vector<
   return start;
 }
 
+CommandOptions parse_setting_options(const std::string& program, int threads,
+                                     std::optional<int> max_x, std::optional<int> max_y,
+                                     const std::vector<std::string>& exclude,
+                                     const std::vector<OptionSpec>& known) {
+  std::vector<std::string> args = {program, "--threads=" + std::to_string(threads)};
+  if (max_x) args.push_back("--max-x=" + std::to_string(*max_x));
+  if (max_y) args.push_back("--max-y=" + std::to_string(*max_y));
+  if (!exclude.empty()) {
+    std::string list;
+    for (const std::string& item : exclude) list += (list.empty() ? "" : ",") + item;
+    args.push_back("--exclude=" + list);
+  }
+  std::vector<const char*> argv;
+  for (const std::string& arg : args) argv.push_back(arg.c_str());
+  CommandOptions options = parse_command_options(static_cast<int>(argv.size()), argv.data(), known);
+  if (!options.error.empty()) throw InputError(options.error);
+  return options;
+}
+
 }  // namespace mining

@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,14 @@ struct CommandOptions {
 // ("unknown option -q"), a malformed one, and an option after the positional arguments
 // have started ("option --tsv=x.tsv: options go before the arguments").
 CommandOptions parse_command_options(int argc, const char* const* argv,
+                                     const std::vector<OptionSpec>& known);
+
+// The options of a caller that holds its settings in memory, as a command line of program
+// would give them ("--threads=N", and "--max-x=", "--max-y=", "--exclude=a,b" when set),
+// parsed against known; a refused one throws InputError with the program's line.
+CommandOptions parse_setting_options(const std::string& program, int threads,
+                                     std::optional<int> max_x, std::optional<int> max_y,
+                                     const std::vector<std::string>& exclude,
                                      const std::vector<OptionSpec>& known);
 
 // The worker thread count of "--threads=N": N when it is a whole number from 1 to

@@ -50,19 +50,8 @@ struct RequestOptions {
 };
 
 RequestOptions read_request_options(const SiftRequest& request) {
-  std::vector<std::string> args = {"pairsift", "--threads=" + std::to_string(request.threads)};
-  if (request.max_x) args.push_back("--max-x=" + std::to_string(*request.max_x));
-  if (request.max_y) args.push_back("--max-y=" + std::to_string(*request.max_y));
-  if (!request.exclude.empty()) {
-    std::string list;
-    for (const std::string& item : request.exclude) list += (list.empty() ? "" : ",") + item;
-    args.push_back("--exclude=" + list);
-  }
-  std::vector<const char*> argv;
-  for (const std::string& arg : args) argv.push_back(arg.c_str());
-  const mining::CommandOptions options =
-      mining::parse_command_options(static_cast<int>(argv.size()), argv.data(), kOptions);
-  if (!options.error.empty()) throw mining::InputError(options.error);
+  const mining::CommandOptions options = mining::parse_setting_options(
+      "pairsift", request.threads, request.max_x, request.max_y, request.exclude, kOptions);
   RequestOptions read;
   std::string error;
   read.threads = mining::thread_count(options, error);
