@@ -22,4 +22,10 @@ class NullStream : public std::ostream {
   NullBuffer buffer_;
 };
 
+// Whether out drops everything written to it (its buffer is a NullBuffer), so text made
+// only for it need not be made at all.
+inline bool discards(const std::ostream& out) {
+  return dynamic_cast<const NullBuffer*>(out.rdbuf()) != nullptr;
+}
+
 }  // namespace mining

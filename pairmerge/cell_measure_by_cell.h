@@ -3,6 +3,7 @@
 // prefix. Writes the same text and makes the same offers as the plain strategy.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,27 +15,23 @@ struct MergeProblem;
 struct MergeWorker;
 struct PairOutcome;
 
-// The cells of one prefix level: each row's cell number, each cell's weight. A cell's share
-// of the total weight is taken from its weight where it is needed, not stored: a worker
-// holds many levels of one row per table row.
+// The cells of one prefix level over the full cells of a pair (its units): each unit's cell
+// number, each cell's weight. A cell's share of the total weight is taken from its weight
+// where it is needed, not stored.
 struct PrefixLevel {
-  std::vector<int> cell_of_row;
+  std::vector<int> cell_of_unit;
   std::vector<long long> weight;
-  // One row of each cell: every row of a cell lies in the same cell of each coarser level.
-  std::vector<int> some_row;
+  // One unit of each cell: every unit of a cell lies in the same cell of each coarser level.
+  std::vector<int> some_unit;
   int count = 0;
 };
 
 // Work space of measure_rows_by_cell, kept between pairs so its arrays are reused: its
 // vectors of levels and of positions only grow, so a pair with fewer attributes than the
-// one before does not free levels the next pair builds again.
+// one before does not free levels the next pair builds again. Arrays sized by the full cells
+// of a pair are let go after a pair with many of them, so a worker keeps no more than its
+// current pair needs.
 struct CellTally {
-  // Prefix cell (i, j): the rows agreeing on the intervals of the first i X attributes and
-  // the first j Y attributes. The levels (i, 0) are kept for every i; of the levels with
-  // j >= 1 only two X prefix lengths at a time: upper (i) and lower (i - 1), entry j - 1.
-  std::vector<PrefixLevel> x_levels;
-  std::vector<PrefixLevel> upper;
-  std::vector<PrefixLevel> lower;
   // Per attribute position of the pair (X first, then Y): the attribute, the interval of
   // each distinct value, and each interval's first value, lowest and highest value.
   std::vector<int> attribute;
@@ -42,12 +39,29 @@ struct CellTally {
   std::vector<std::vector<int>> interval_first_value;
   std::vector<std::vector<double>> interval_low;
   std::vector<std::vector<double>> interval_high;
-  // Scratch of a refinement, indexed by parent cell: its child in the interval at hand.
+  // Scratch of a refinement: the child of each (parent cell, interval) key, or of each
+  // parent cell in the interval at hand.
   std::vector<int> child_of;
-  // Per full cell: one of its rows, and the running sum of the terms of the X prefix length
-  // at hand.
-  std::vector<int> representative;
-  std::vector<double> row_sum;
+  // Keys a refinement may always name through a table (more when the rows or units are
+  // more); past that it goes interval by interval. Tests lower it to take the second way.
+  std::size_t key_table_floor = std::size_t{1} << 16;
+  // The full cells of the pair (the units): each one's weight and first row, and per
+  // position its interval.
+  std::vector<long long> unit_weight;
+  std::vector<int> unit_row;
+  std::vector<std::vector<int>> unit_interval;
+  // Units ordered by their interval at one position (scratch), and the counts per interval.
+  std::vector<int> unit_order;
+  std::vector<int> interval_start;
+  // Prefix cell (i, j) over the units: the units agreeing on the intervals of the first i X
+  // attributes and the first j Y attributes. The levels (i, 0) are kept for every i; of the
+  // levels with j >= 1 only two X prefix lengths at a time: upper (i) and lower (i - 1),
+  // entry j - 1.
+  std::vector<PrefixLevel> x_levels;
+  std::vector<PrefixLevel> upper;
+  std::vector<PrefixLevel> lower;
+  // Per unit: the running sum of the terms of the X prefix length at hand.
+  std::vector<double> unit_sum;
   // Per cell of the level at hand: its chain term.
   std::vector<double> term_of_cell;
 };

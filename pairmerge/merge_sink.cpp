@@ -5,6 +5,7 @@
 #include <cmath>
 #include <iostream>
 
+#include "engine/null_stream.h"
 #include "engine/table.h"
 #include "engine/value_domains.h"
 #include "pairmerge/cell_measure.h"
@@ -164,7 +165,10 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   const int m = outcome.x[0];
   const int k = outcome.y[0];
   if (outcome.standard_text) {
-    write_row_text(*sink.console, row_count, m, k, sink.row_text);
+    // A quiet run's markers would only be dropped: they are not made.
+    if (!mining::discards(*sink.console)) {
+      write_row_text(*sink.console, row_count, m, k, sink.row_text);
+    }
   } else {
     *sink.console << outcome.text;
   }

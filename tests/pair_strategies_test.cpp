@@ -90,10 +90,14 @@ struct Outcome {
   std::string reports;
 };
 
-Outcome run_search(const RandomTable& t, const Shape& shape, PairStrategy strategy) {
+// small_key_tables: refinements name cells through tables of keys only up to the rows'
+// count, so they also take the way interval by interval.
+Outcome run_search(const RandomTable& t, const Shape& shape, PairStrategy strategy,
+                   bool small_key_tables = false) {
   testing_support::TempDir dir;
   testing_support::WorkingDirectory inside(dir.path());
   pairmerge::MergeContext s = make_search(t, shape);
+  if (small_key_tables) s.worker.tally.key_table_floor = 0;
   std::ostringstream console;
   s.sink.console = &console;
   pairmerge::search_pairs(s, strategy);
@@ -120,14 +124,18 @@ TEST(PairStrategies, FastRunsMatchThePlainRunExactly) {
       const Outcome expected = run_search(t, shape, plain);
       ASSERT_NE(expected.results, "");
       for (const PairStrategy& strategy : others) {
-        const Outcome got = run_search(t, shape, strategy);
-        const std::string where = "shape " + std::to_string(k) + " seed " +
-                                  std::to_string(seed) + " cells " +
-                                  std::to_string(static_cast<int>(strategy.cells)) +
-                                  " plain merging " + std::to_string(strategy.plain_merging);
-        EXPECT_EQ(got.console, expected.console) << where;
-        EXPECT_EQ(got.results, expected.results) << where;
-        EXPECT_EQ(got.reports, expected.reports) << where;
+        for (const bool small_key_tables : {false, true}) {
+          if (small_key_tables && strategy.cells != pairmerge::CellStrategy::kByCell) continue;
+          const Outcome got = run_search(t, shape, strategy, small_key_tables);
+          const std::string where = "shape " + std::to_string(k) + " seed " +
+                                    std::to_string(seed) + " cells " +
+                                    std::to_string(static_cast<int>(strategy.cells)) +
+                                    " plain merging " + std::to_string(strategy.plain_merging) +
+                                    " small key tables " + std::to_string(small_key_tables);
+          EXPECT_EQ(got.console, expected.console) << where;
+          EXPECT_EQ(got.results, expected.results) << where;
+          EXPECT_EQ(got.reports, expected.reports) << where;
+        }
       }
     }
   }
