@@ -141,10 +141,6 @@ void ResultList::ensure_record(int index) {
   }
 }
 
-bool ResultList::admits(double mi) const {
-  return !(result_count >= number_of_result && !(mi > results[result_count - 1].mi));
-}
-
 void ResultList::remove_at(int index) {
   for (int k = index; k + 1 < result_count; ++k) results[k].copy_from(results[k + 1]);
   --result_count;

@@ -98,7 +98,9 @@ struct ResultList {
   void allocate(int capacity, int left_count, int right_count);
   // True when a candidate with this mi could enter: the list is not full, or mi beats
   // the last entry.
-  bool admits(double mi) const;
+  bool admits(double mi) const {
+    return !(result_count >= number_of_result && !(mi > results[result_count - 1].mi));
+  }
   // Removes stored results that cover the candidate and have mi <= mi; returns true
   // (reject) at the first covering result with a higher mi.
   bool screen_covering(double mi);

@@ -277,6 +277,12 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   out.x = saved_x;
   out.y = saved_y;
   out.bounds_by_interval = true;
+  // An outcome waits in the pipeline after its pair: one that held a pair of many more cells
+  // lets their storage go, so it keeps no more than its current pair needs.
+  if (out.cell_sums.capacity() > std::max(kKeptUnits, 2 * units)) {
+    std::vector<PairOutcome::CellSums>().swap(out.cell_sums);
+    std::vector<unsigned char>().swap(out.cell_excluded);
+  }
   out.size_cells(cells);
   for (std::size_t c = 0; c < units; ++c) {
     out.cell_sums[c].joint_weight = static_cast<double>(t.unit_weight[c]);
