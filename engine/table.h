@@ -3,6 +3,8 @@
 
 #include <vector>
 
+#include "engine/row_store.h"
+
 namespace mining {
 
 // The table as read: rows of reals, and for weighted tables one integer weight per row.
@@ -11,8 +13,9 @@ struct Table {
   int attribute_count = 0;
   // Dense tables: rows[r][a] is attribute a of row r. Transactions: entry 0 is the number k
   // of attributes listed, entries 1..k the attribute numbers (or, once a search has numbered
-  // the attributes it holds densely, their ids in the same order).
-  std::vector<std::vector<double>> rows;
+  // the attributes it holds densely, their ids in the same order). One flat array: rows[r]
+  // is a span.
+  RowStore rows;
   std::vector<int> weights;    // weighted tables only
   long long total_weight = 0;  // weighted tables only; summed in 64 bits
 };

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "engine/table.h"
@@ -16,6 +18,60 @@ namespace {
 // instead of a search.
 constexpr double kDenseSpanPerRow = 4.0;
 
+// Whether v is a whole number (an infinity counts as one, a NaN does not): v == trunc(v),
+// without a call. Below 2^52, adding 2^52 rounds away the fraction; above, every double is
+// whole.
+bool is_whole(double v) {
+  constexpr double kWholeFrom = 0x1p52;
+  const double magnitude = std::fabs(v);
+  return magnitude >= kWholeFrom || (magnitude + kWholeFrom) - kWholeFrom == magnitude;
+}
+
+// Columns of at most this many distinct values are indexed through a hash of their values.
+constexpr std::size_t kHashedDistinct = 1024;
+
+// index_values for a column of few distinct values (kHashedDistinct at most) and no NaN: each
+// value found through a hash of its bits (0.0 and -0.0 taken as one), the few distinct values
+// sorted, and the rows given their values' places. False, with nothing decided, for any
+// other column.
+bool index_few_values(const std::vector<double>& column, std::vector<double>& distinct,
+                      std::vector<int>& row_value) {
+  constexpr std::size_t kSlots = 2 * kHashedDistinct;  // a power of two, at most half full
+  constexpr int kSlotBits = 11;
+  static_assert(std::size_t{1} << kSlotBits == kSlots);
+  std::vector<std::uint64_t> keys(kSlots);
+  std::vector<int> first_seen(kSlots, -1);  // per slot, the value's place in found; -1: empty
+  std::vector<double> found;
+  const std::size_t rows = column.size();
+  for (std::size_t r = 0; r < rows; ++r) {
+    const double v = column[r] == 0.0 ? 0.0 : column[r];
+    if (std::isnan(v)) return false;
+    std::uint64_t key;
+    std::memcpy(&key, &v, sizeof key);
+    std::size_t slot = static_cast<std::size_t>((key * 0x9E3779B97F4A7C15ULL) >> (64 - kSlotBits));
+    while (first_seen[slot] >= 0 && keys[slot] != key) slot = (slot + 1) & (kSlots - 1);
+    if (first_seen[slot] < 0) {
+      if (found.size() == kHashedDistinct) return false;
+      keys[slot] = key;
+      first_seen[slot] = static_cast<int>(found.size());
+      found.push_back(v);
+    }
+    row_value[r] = first_seen[slot];
+  }
+  // The place of each value found among them all in ascending order.
+  std::vector<int> order(found.size());
+  for (std::size_t k = 0; k < order.size(); ++k) order[k] = static_cast<int>(k);
+  std::sort(order.begin(), order.end(), [&found](int a, int b) { return found[a] < found[b]; });
+  std::vector<int> place(found.size());
+  distinct.resize(found.size());
+  for (std::size_t k = 0; k < order.size(); ++k) {
+    place[order[k]] = static_cast<int>(k);
+    distinct[k] = found[order[k]];
+  }
+  for (std::size_t r = 0; r < rows; ++r) row_value[r] = place[row_value[r]];
+  return true;
+}
+
 // The distinct values of column (strictly ascending; 0.0 and -0.0 are one value) and, per
 // row, the index of its value among them. Whole values within a span not much wider than
 // the rows (codes, counts, document numbers) are placed through a table of flags; any
@@ -27,13 +83,12 @@ void index_values(const std::vector<double>& column, std::vector<double>& distin
   if (rows == 0) return;
   double low = column[0];
   double high = column[0];
-  bool whole = true;
   for (const double v : column) {
     low = std::min(low, v);
     high = std::max(high, v);
-    whole = whole && v == std::trunc(v);
   }
-  if (whole && high - low <= kDenseSpanPerRow * static_cast<double>(rows) + 1024.0) {
+  if (high - low <= kDenseSpanPerRow * static_cast<double>(rows) + 1024.0 &&
+      std::all_of(column.begin(), column.end(), is_whole)) {
     const std::size_t span = static_cast<std::size_t>(high - low) + 1;
     std::vector<int> slot(span, -1);
     for (const double v : column) slot[static_cast<std::size_t>(v - low)] = 0;
@@ -47,6 +102,7 @@ void index_values(const std::vector<double>& column, std::vector<double>& distin
     }
     return;
   }
+  if (index_few_values(column, distinct, row_value)) return;
   // The sorted copy is as long as the column; the domain keeps only its distinct values.
   std::vector<double> sorted = column;
   std::sort(sorted.begin(), sorted.end());
@@ -69,6 +125,7 @@ void build_value_domains(const Table& t, ValueDomains& d) {
   // Each group lists its rows ascending, and takes the value of its lowest row (so a group
   // of 0.0 and -0.0 is written as the first of them in the table).
   std::vector<double> column(t.row_count);
+  std::vector<int*> cursors;
   for (int a = 0; a < t.attribute_count; ++a) {
     for (int r = 0; r < t.row_count; ++r) column[r] = t.rows[r][a];
     std::vector<double>& values = d.distinct_values[a];
@@ -77,8 +134,13 @@ void build_value_domains(const Table& t, ValueDomains& d) {
     std::vector<ValueGroup>& groups = d.value_groups[a];
     groups.resize(values.size());
     for (int r = 0; r < t.row_count; ++r) ++groups[row_value[r]].row_count;
-    for (ValueGroup& group : groups) group.rows.reserve(group.row_count);
-    for (int r = 0; r < t.row_count; ++r) groups[row_value[r]].rows.push_back(r);
+    // Each list is made at its size, then filled through a cursor per group.
+    cursors.resize(groups.size());
+    for (std::size_t k = 0; k < groups.size(); ++k) {
+      groups[k].rows.resize(static_cast<std::size_t>(groups[k].row_count));
+      cursors[k] = groups[k].rows.data();
+    }
+    for (int r = 0; r < t.row_count; ++r) *cursors[row_value[r]]++ = r;
     for (std::size_t k = 0; k < groups.size(); ++k) {
       groups[k].value = column[groups[k].rows.front()];
       values[k] = groups[k].value;
@@ -100,24 +162,27 @@ void build_transaction_domains(const Table& t, int attributes, ValueDomains& d) 
 
   // Rows hold their attribute numbers ascending and without repeats, so one pass over the
   // rows lists each attribute's present rows in ascending order; a first pass counts them,
-  // so that every list is allocated once at its size.
+  // so that every list is made once at its size and filled through a cursor.
   std::vector<int> present_rows(static_cast<std::size_t>(attributes), 0);
   for (int r = 0; r < t.row_count; ++r) {
-    const std::vector<double>& row = t.rows[r];
+    const std::span<const double> row = t.rows[r];
     const int k = static_cast<int>(row[0]);
     for (int j = 1; j <= k; ++j) ++present_rows[static_cast<int>(row[j])];
   }
-  for (int a = 0; a < attributes; ++a) d.value_groups[a][1].rows.reserve(present_rows[a]);
+  std::vector<int*> cursors(static_cast<std::size_t>(attributes));
+  for (int a = 0; a < attributes; ++a) {
+    std::vector<int>& rows = d.value_groups[a][1].rows;
+    rows.resize(static_cast<std::size_t>(present_rows[a]));
+    cursors[a] = rows.data();
+  }
   for (int r = 0; r < t.row_count; ++r) {
-    const std::vector<double>& row = t.rows[r];
+    const std::span<const double> row = t.rows[r];
     const int k = static_cast<int>(row[0]);
-    for (int j = 1; j <= k; ++j) {
-      d.value_groups[static_cast<int>(row[j])][1].rows.push_back(r);
-    }
+    for (int j = 1; j <= k; ++j) *cursors[static_cast<int>(row[j])]++ = r;
   }
   for (int a = 0; a < attributes; ++a) {
     ValueGroup& present = d.value_groups[a][1];
-    present.row_count = static_cast<int>(present.rows.size());
+    present.row_count = present_rows[a];
     present.value = 1.0;
     ValueGroup& absent = d.value_groups[a][0];
     absent.row_count = t.row_count - present.row_count;
@@ -142,18 +207,23 @@ void normalise_domains(ValueDomains& d) {
 
 namespace {
 
-int partition_gaps(std::vector<GapRecord>& gaps, int lo, int hi) {
+// Partitions gaps lo..hi around the middle entry; uniform tells whether every entry there
+// equals the pivot.
+int partition_gaps(std::vector<GapRecord>& gaps, int lo, int hi, bool& uniform) {
   const int mid = (lo + hi) / 2;
   std::swap(gaps[lo], gaps[mid]);
   const double pivot = gaps[lo].gap;
   int last = lo;
+  bool same = true;
   for (int i = lo + 1; i <= hi; ++i) {
+    same = same && gaps[i].gap == pivot;
     if (gaps[i].gap < pivot) {
       ++last;
       std::swap(gaps[last], gaps[i]);
     }
   }
   std::swap(gaps[lo], gaps[last]);
+  uniform = same;
   return last;
 }
 
@@ -167,9 +237,16 @@ void sort_gaps(std::vector<GapRecord>& gaps, int lo, int hi) {
     auto [low, high] = pending.back();
     pending.pop_back();
     while (low < high) {
-      const int p = partition_gaps(gaps, low, high);
+      bool uniform = false;
+      const int p = partition_gaps(gaps, low, high, uniform);
       pending.emplace_back(low, p - 1);
       low = p + 1;
+      if (uniform) {
+        // Equal gaps (whole values one apart, say) leave nothing below the pivot: each
+        // partition of what is left only swaps its first and middle entries and peels the
+        // first off. Done directly, without the comparisons that would make this quadratic.
+        for (; low < high; ++low) std::swap(gaps[low], gaps[(low + high) / 2]);
+      }
     }
   }
 }

@@ -43,7 +43,7 @@ void check(const Outcome& out, const std::vector<pairsift::LeftItem>& left) {
   const int items = static_cast<int>(out.names.size());
   if (t.attribute_count != (items > 0 ? items : 1)) __builtin_trap();
   if (t.row_count != static_cast<int>(t.rows.size())) __builtin_trap();
-  for (const std::vector<double>& row : t.rows) {
+  for (const std::span<const double> row : t.rows) {
     if (row.empty() || row[0] != static_cast<double>(row.size() - 1)) __builtin_trap();
     for (std::size_t j = 1; j < row.size(); ++j) {
       if (row[j] < 0 || row[j] >= items) __builtin_trap();

@@ -372,7 +372,8 @@ void parse_csv_table(std::istream& in, const std::string& file, std::int64_t ava
     // Rows are stored as they arrive; the memory they will need is checked whenever they
     // have doubled.
     if (((r + 1) & r) == 0) check_memory_need(r + 1, attributes, workers, file, available_bytes);
-    std::vector<double> values(static_cast<std::size_t>(attributes));
+    // The attributes follow the columns' order, so the row's values are appended as they
+    // come.
     int weight = 1;
     for (int c = 0; c < header.columns(); ++c) {
       const FieldKind kind = rows.kinds[c];
@@ -393,14 +394,14 @@ void parse_csv_table(std::istream& in, const std::string& file, std::int64_t ava
       }
       if (state.texts) {
         // A column of texts: every value is coded, a number among them by its text.
-        values[a] = state.codes.code(fields[c].text);
+        t.rows.append(state.codes.code(fields[c].text));
       } else {
         state.numbers = true;
-        values[a] = value == 0.0 ? 0.0 : value;  // -0 is read as 0
+        t.rows.append(value == 0.0 ? 0.0 : value);  // -0 is read as 0
       }
     }
     total += weight;
-    t.rows.push_back(std::move(values));
+    t.rows.close_row();
     t.weights.push_back(weight);
   }
   t.row_count = static_cast<int>(t.rows.size());
@@ -420,7 +421,7 @@ void parse_csv_table(std::istream& in, const std::string& file, std::int64_t ava
     if (!states[a].texts) continue;
     std::vector<int> rank;
     columns.categories[a] = states[a].codes.in_byte_order(rank);
-    for (std::vector<double>& row : t.rows) row[a] = rank[static_cast<std::size_t>(row[a])];
+    for (const std::span<double> row : t.rows) row[a] = rank[static_cast<std::size_t>(row[a])];
   }
   if (t.row_count == 0 && rows.dropped > 0) {
     throw InputError(file + ": every row (" + std::to_string(rows.dropped) +

@@ -21,7 +21,7 @@ constexpr std::size_t kConsoleChunk = 1 << 16;
 // Fills one side of the candidate for row r from its cell's interval bounds: each bound
 // widened to the row's own value (which tells 0 from -0 as the row holds it). False when
 // the side reaches kExcludedValue.
-bool fill_side(const std::vector<double>& row, const std::vector<int>& set, const double* low,
+bool fill_side(std::span<const double> row, const std::vector<int>& set, const double* low,
                const double* high, std::vector<int>& attrs, std::vector<double>& lows,
                std::vector<double>& highs) {
   for (int i = 0; i < set[0]; ++i) {
@@ -208,7 +208,7 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
       low = outcome.cell_low.data() + width * static_cast<std::size_t>(cell);
       high = outcome.cell_high.data() + width * static_cast<std::size_t>(cell);
     }
-    const std::vector<double>& row = table.rows[r];
+    const std::span<const double> row = table.rows[r];
     if (!fill_side(row, outcome.x, low, high, c.x_attrs, c.x_low, c.x_high)) return false;
     c.x_size = m;
     if (!fill_side(row, outcome.y, low + m, high + m, c.y_attrs, c.y_low, c.y_high)) return false;

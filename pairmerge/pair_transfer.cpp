@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "engine/input_error.h"
+#include "engine/table_transfer.h"
 #include "engine/transport.h"
 #include "engine/value_domains.h"
 #include "pairmerge/merge_context.h"
@@ -91,12 +92,7 @@ std::string encode_problem(const MergeProblem& problem, int threads) {
   std::string bytes;
   mining::ByteWriter out(bytes);
   out.put<int>(threads);
-  const mining::Table& table = problem.table;
-  out.put<int>(table.row_count);
-  out.put<int>(table.attribute_count);
-  for (const std::vector<double>& row : table.rows) out.put_list(row);
-  out.put_list(table.weights);
-  out.put<long long>(table.total_weight);
+  mining::put_table(out, problem.table);
   const mining::AttributePartition& at = problem.attributes;
   out.put_list(at.right_attributes);
   out.put<int>(at.right_count);
@@ -116,21 +112,7 @@ std::string encode_problem(const MergeProblem& problem, int threads) {
 int decode_problem(const std::string& bytes, MergeProblem& problem) {
   mining::ByteReader in(bytes);
   const int threads = in.get<int>();
-  mining::Table& table = problem.table;
-  table.row_count = in.get<int>();
-  table.attribute_count = in.get<int>();
-  if (table.row_count < 0 || table.attribute_count < 0) {
-    throw mining::InputError("a message of the run holds a broken table");
-  }
-  table.rows.resize(static_cast<std::size_t>(table.row_count));
-  for (std::vector<double>& row : table.rows) {
-    in.get_list(row);
-    if (row.size() != static_cast<std::size_t>(table.attribute_count)) {
-      throw mining::InputError("a message of the run holds a broken table");
-    }
-  }
-  in.get_list(table.weights);
-  table.total_weight = in.get<long long>();
+  mining::get_table(in, mining::RowForm::kDense, problem.table);
   mining::AttributePartition& at = problem.attributes;
   in.get_list(at.right_attributes);
   at.right_count = in.get<int>();

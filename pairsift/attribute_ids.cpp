@@ -29,13 +29,13 @@ void index_attributes(SiftContext& s) {
   mining::Table& t = s.table;
   ids.attribute_count = t.attribute_count;
   long long listed = 0;
-  for (const std::vector<double>& row : t.rows) listed += static_cast<long long>(row[0]);
+  for (const std::span<const double> row : t.rows) listed += static_cast<long long>(row[0]);
 
   std::vector<int>& numbers = ids.numbers;
   numbers.clear();
   if (t.attribute_count <= kNumberTablePerListed * listed + kNumberTableSlack) {
     std::vector<int> id_of_number(static_cast<std::size_t>(std::max(t.attribute_count, 0)), -1);
-    for (const std::vector<double>& row : t.rows) {
+    for (const std::span<const double> row : t.rows) {
       for (std::size_t j = 1; j < row.size(); ++j) id_of_number[static_cast<int>(row[j])] = 0;
     }
     for (int a = 0; a < t.attribute_count; ++a) {
@@ -43,18 +43,18 @@ void index_attributes(SiftContext& s) {
       id_of_number[a] = static_cast<int>(numbers.size());
       numbers.push_back(a);
     }
-    for (std::vector<double>& row : t.rows) {
+    for (const std::span<double> row : t.rows) {
       for (std::size_t j = 1; j < row.size(); ++j) row[j] = id_of_number[static_cast<int>(row[j])];
     }
   } else {
     numbers.reserve(static_cast<std::size_t>(listed));
-    for (const std::vector<double>& row : t.rows) {
+    for (const std::span<const double> row : t.rows) {
       for (std::size_t j = 1; j < row.size(); ++j) numbers.push_back(static_cast<int>(row[j]));
     }
     std::sort(numbers.begin(), numbers.end());
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
     numbers.shrink_to_fit();
-    for (std::vector<double>& row : t.rows) {
+    for (const std::span<double> row : t.rows) {
       for (std::size_t j = 1; j < row.size(); ++j) row[j] = ids.id_of(static_cast<int>(row[j]));
     }
   }

@@ -134,11 +134,11 @@ void CodedRows::number_into(mining::Table& table, const std::vector<int>& number
   int numbers = 0;
   for (const int n : number_of_code) numbers = std::max(numbers, n + 1);
   table = mining::Table{};
-  table.rows.reserve(static_cast<std::size_t>(rows_));
+  table.rows.reserve(static_cast<std::size_t>(rows_), codes_.size());
   std::size_t at = 0;
   while (at < codes_.size()) {
     const auto count = static_cast<std::size_t>(codes_[at]);
-    std::vector<double> row(count + 1);
+    const std::span<double> row = table.rows.add_row(count + 1);
     row[0] = static_cast<double>(count);
     if (count <= kShortRow) {
       // Short rows, the most, are kept in order as their numbers come.
@@ -154,7 +154,6 @@ void CodedRows::number_into(mining::Table& table, const std::vector<int>& number
       }
       std::sort(row.begin() + 1, row.end());
     }
-    table.rows.push_back(std::move(row));
     at += count + 1;
   }
   codes_ = {};

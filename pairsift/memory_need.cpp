@@ -64,7 +64,7 @@ MemoryParts memory_parts(const SiftContext& s, int threads) {
   std::int64_t longest = 0;
   // The left x right ids each row lists, summed: no fewer than the pairs that share a row.
   std::int64_t shared_pairs = 0;
-  for (const std::vector<double>& row : s.table.rows) {
+  for (const std::span<const double> row : s.table.rows) {
     listed += static_cast<std::int64_t>(row[0]);
     longest = std::max(longest, static_cast<std::int64_t>(row[0]));
     const auto lefts = static_cast<std::int64_t>(

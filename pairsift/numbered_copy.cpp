@@ -14,7 +14,7 @@ void write_numbered_rows(std::ostream& out, const mining::Table& table,
                          const std::vector<int>& numbers) {
   std::string line;
   char digits[16];
-  for (const std::vector<double>& row : table.rows) {
+  for (const std::span<const double> row : table.rows) {
     line.clear();
     for (std::size_t j = 1; j < row.size(); ++j) {
       if (j > 1) line += ' ';

@@ -62,7 +62,7 @@ class JointCounter {
       touched.clear();
       const int n = p.left_count;
       for (int r : present_rows(s_, x)) {
-        const std::vector<double>& row = s_.table.rows[r];
+        const std::span<const double> row = s_.table.rows[r];
         const auto first = std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(n));
         for (auto it = first; it != row.end(); ++it) {
           const int j = static_cast<int>(*it) - n;
@@ -112,7 +112,7 @@ std::size_t shared_pairs_bound(const mining::Table& table, int left_count, int r
   const auto cells = static_cast<std::uint64_t>(left_count) * static_cast<std::uint64_t>(
                                                                    right_count);
   std::uint64_t pairs = 0;
-  for (const std::vector<double>& row : table.rows) {
+  for (const std::span<const double> row : table.rows) {
     const auto lefts = static_cast<std::uint64_t>(
         std::lower_bound(row.begin() + 1, row.end(), static_cast<double>(left_count)) -
         (row.begin() + 1));

@@ -28,7 +28,7 @@ namespace {
 void allocate_search_state(SiftContext& s) {
   int longest = 0;
   long long listed = 0;
-  for (const std::vector<double>& row : s.table.rows) {
+  for (const std::span<const double> row : s.table.rows) {
     longest = std::max(longest, static_cast<int>(row[0]));
     listed += static_cast<long long>(row[0]);
   }

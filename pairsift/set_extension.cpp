@@ -265,7 +265,7 @@ void SubtreeSearch::grow_candidates(const std::vector<int>& rows, const std::vec
   const double low = side[first];
   const double high = side[count - 1];
   for (int r : rows) {
-    const std::vector<double>& row = s_.table.rows[r];
+    const std::span<const double> row = s_.table.rows[r];
     for (auto it = std::lower_bound(row.begin() + 1, row.end(), low);
          it != row.end() && *it <= high; ++it) {
       positions.push_back(static_cast<int>(*it) - side[0]);

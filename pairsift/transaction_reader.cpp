@@ -45,9 +45,9 @@ constexpr int kDirectDigits = 9;
   throw mining::InputError(message);
 }
 
-// One token converted as atof does, truncated toward zero, and checked; token[length] is the
-// terminator written in place of the blank behind it. A token that is not wholly a number is
-// noted in lenient (when given and no earlier token was).
+// One token converted as atof does, truncated toward zero, and checked; token[length] is a
+// terminator. A token that is not wholly a number is noted in lenient (when given and no
+// earlier token was).
 int attribute_number(const char* token, std::size_t length, const std::string& file,
                      long long line, LenientToken* lenient) {
   int direct = 0;
@@ -128,60 +128,68 @@ std::string named_format_hint(const std::string& file) {
 void parse_transactions(std::istream& in, const std::string& file, mining::Table& t,
                         LenientToken* lenient) {
   t.rows.clear();
+  mining::BlockLines lines(in);
   // A byte-order mark, as some editors save text, is no part of the first row.
-  mining::skip_byte_order_mark(in);
+  lines.skip_byte_order_mark();
   int largest = 0;
-  std::string line;
+  std::string_view line;
   std::vector<int> numbers;
+  std::string token;  // a token that is not a few digits, with a terminator behind it
   long long line_number = 0;
-  while (mining::read_line(in, line)) {
+  while (lines.next(line)) {
     ++line_number;
     if (line_number > INT_MAX) {
       throw mining::InputError(file + ": more than " + std::to_string(INT_MAX) + " rows");
     }
     // Only the blank separates tokens; every other character, a NUL byte too, belongs to its
     // token (the conversion stops at a NUL, as it stops at any other character that cannot
-    // continue a number). Ending each token at its blank keeps the conversion from reading
-    // into the next one.
-    numbers.clear();
-    const std::size_t length = line.size();
-    std::size_t p = 0;
-    while (p < length) {
-      if (line[p] == ' ') {
-        ++p;
-        continue;
-      }
+    // continue a number). Each token is converted on its own, so the conversion never reads
+    // into the next one. The byte behind the line is no digit and no blank, so the scans
+    // below stop there; a line of n bytes holds at most (n + 1) / 2 tokens.
+    if (numbers.size() < line.size() / 2 + 1) numbers.resize(line.size() / 2 + 1);
+    int* const first = numbers.data();
+    int* out = first;
+    const auto* c = reinterpret_cast<const unsigned char*>(line.data());
+    const unsigned char* const line_end = c + line.size();
+    bool ascending = true;  // strictly: no number to sort, none listed twice
+    int previous = -1;
+    for (;;) {
+      while (*c == ' ') ++c;
+      if (c >= line_end) break;
+      const unsigned char* const start = c;
       // Most tokens are a few digits: read while finding their end.
-      std::size_t end = p;
-      int direct = 0;
-      while (end < length && end - p < kDirectDigits && line[end] >= '0' && line[end] <= '9') {
-        direct = direct * 10 + (line[end++] - '0');
+      unsigned direct = 0;
+      for (unsigned digit; (digit = static_cast<unsigned>(*c) - '0') <= 9; ++c) {
+        direct = direct * 10 + digit;
       }
-      if (end > p && (end == length || line[end] == ' ')) {
-        numbers.push_back(direct);
-        p = end + 1;
-        continue;
+      int number;
+      if (c > start && c - start <= kDirectDigits && (c == line_end || *c == ' ')) {
+        number = static_cast<int>(direct);
+      } else {
+        const auto* blank = static_cast<const unsigned char*>(
+            std::memchr(start, ' ', static_cast<std::size_t>(line_end - start)));
+        c = blank != nullptr ? blank : line_end;
+        token.assign(reinterpret_cast<const char*>(start), static_cast<std::size_t>(c - start));
+        number = attribute_number(token.c_str(), token.size(), file, line_number, lenient);
       }
-      end = line.find(' ', p);
-      if (end == std::string::npos) end = length;
-      line[end] = '\0';  // the blank, or the terminator behind the last token
-      numbers.push_back(attribute_number(line.c_str() + p, end - p, file, line_number, lenient));
-      p = end + 1;
+      *out++ = number;
+      ascending = ascending && number > previous;
+      previous = number;
     }
     // A row is a set: numbers listed out of order or more than once name one attribute.
-    if (!std::is_sorted(numbers.begin(), numbers.end())) std::sort(numbers.begin(), numbers.end());
-    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    if (!numbers.empty()) largest = std::max(largest, numbers.back());
-
-    std::vector<double> row(numbers.size() + 1);
-    row[0] = static_cast<double>(numbers.size());
-    for (std::size_t j = 0; j < numbers.size(); ++j) row[j + 1] = numbers[j];
-    t.rows.push_back(std::move(row));
+    if (!ascending) {
+      std::sort(first, out);
+      out = std::unique(first, out);
+    }
+    const auto count = static_cast<std::size_t>(out - first);
+    if (count > 0) largest = std::max(largest, out[-1]);
+    t.rows.append(static_cast<double>(count));
+    for (const int* number = first; number != out; ++number) t.rows.append(*number);
+    t.rows.close_row();
   }
-  if (in.bad()) {
+  if (lines.failed()) {
     throw mining::InputError(file + ": reading failed after line " + std::to_string(line_number));
   }
-  t.rows.shrink_to_fit();
   t.row_count = static_cast<int>(t.rows.size());
   t.attribute_count = largest + 1;
 }

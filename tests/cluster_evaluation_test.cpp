@@ -29,7 +29,10 @@ pairmerge::MergeContext evaluation_search(const std::string& input_file,
   pairmerge::MergeContext s(input_file, "out", {1}, 10, "1");
   s.problem.table.attribute_count = 2;
   s.problem.table.row_count = static_cast<int>(document_column.size());
-  for (double d : document_column) s.problem.table.rows.push_back({0.0, d});
+  for (double d : document_column) {
+    const double row[] = {0.0, d};
+    s.problem.table.rows.add_row(row);
+  }
   return s;
 }
 
@@ -206,7 +209,9 @@ TEST(ClusterEvaluation, MissedDocumentsRunFromOneToTheHighestDocument) {
     pairmerge::MergeContext s = evaluation_search("data.txt", c.document_column);
     s.problem.table.attribute_count = c.attribute_count;
     if (c.attribute_count == 1) {
-      for (auto& row : s.problem.table.rows) row.resize(1);
+      mining::RowStore first_column;
+      for (const std::span<const double> row : s.problem.table.rows) first_column.add_row(row.first(1));
+      s.problem.table.rows = std::move(first_column);
     }
     // Documents 2 and 5 are reported; 5 lies above D in most cases and has no seen flag.
     pairmerge::score_clusters({cluster({2, 5})}, s.problem, s.sink.reporter());

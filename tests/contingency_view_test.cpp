@@ -151,7 +151,7 @@ PlainTally plain_tally(const pairmerge::MergeProblem& problem, const mining::Res
   return t;
 }
 
-bool inside(const std::vector<double>& row, const std::vector<int>& attrs,
+bool inside(std::span<const double> row, const std::vector<int>& attrs,
             const std::vector<double>& low, const std::vector<double>& high, int size) {
   for (int i = 0; i < size; ++i) {
     if (row[attrs[i]] < low[i] || row[attrs[i]] > high[i]) return false;
@@ -246,7 +246,7 @@ TEST(ContingencyView, MatchesPlainRowTalliesOfTheBestResults) {
           ASSERT_GE(v.own_y, 0) << where;
           long long joint = 0;
           for (int r = 0; r < s.problem.table.row_count; ++r) {
-            const std::vector<double>& row = s.problem.table.rows[r];
+            const std::span<const double> row = s.problem.table.rows[r];
             const bool in_x = inside(row, result.x_attrs, result.x_low, result.x_high, result.x_size);
             const bool in_y = inside(row, result.y_attrs, result.y_low, result.y_high, result.y_size);
             if (in_x) { EXPECT_EQ(plain.x_of_row[r], v.x_labels[v.own_x]) << where; }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/value_domains.h"
+#include "row_values.h"
 
 TEST(Partition, ByCountForTransactions) {
   // Attributes 0 .. 2 left and 3 .. 7 right; those present in some row get ids, in order.
@@ -38,7 +39,7 @@ TEST(Partition, ByCountForTransactions) {
     EXPECT_EQ(s.attributes.left_count, left);
     EXPECT_EQ(s.attributes.right_count, ids - left);
     // The rows list ids now, in the same order.
-    EXPECT_EQ(s.table.rows[1], every_number_present
+    EXPECT_EQ(testing_support::row_values(s.table.rows[1]), every_number_present
                                    ? (std::vector<double>{5, 3, 4, 5, 6, 7})
                                    : (std::vector<double>{3, 2, 3, 4}));
     for (int a = 0; a < 8; ++a) {
@@ -66,7 +67,7 @@ TEST(Partition, DenseAndSparseNumbersIndexAlike) {
     pairsift::index_attributes(s);
     EXPECT_EQ(s.ids.numbers, (std::vector<int>{0, 4, 9, 1000}));
     EXPECT_EQ(s.ids.left_ids, 2);
-    EXPECT_EQ(s.table.rows[2], (std::vector<double>{3, 0, 1, 3}));
+    EXPECT_EQ(testing_support::row_values(s.table.rows[2]), (std::vector<double>{3, 0, 1, 3}));
   }
 }
 

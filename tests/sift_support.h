@@ -38,7 +38,7 @@ inline pairsift::SiftContext sift_search(const Rows& rows, int n, std::ostringst
       stored.push_back(a);
       largest = std::max(largest, a);
     }
-    s.table.rows.push_back(std::move(stored));
+    s.table.rows.add_row(stored);
   }
   s.table.row_count = static_cast<int>(rows.size());
   s.table.attribute_count = largest + 1;

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <random>
 #include <sstream>
 
+#include "engine/c_conversions.h"
 #include "engine/input_error.h"
 #include "pairmerge/merge_context.h"
 #include "test_support.h"
+#include "row_values.h"
 
 using testing_support::TempDir;
 
@@ -43,10 +47,48 @@ TEST(TableReader, ReadsTheExampleTable) {
   const pairmerge::MergeContext s = read("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n");
   EXPECT_EQ(s.problem.table.row_count, 2);
   EXPECT_EQ(s.problem.table.attribute_count, 3);
-  EXPECT_EQ(s.problem.table.rows[0], (std::vector<double>{0.5, 1, 17.25}));
-  EXPECT_EQ(s.problem.table.rows[1], (std::vector<double>{0.75, 0, 2}));
+  EXPECT_EQ(testing_support::row_values(s.problem.table.rows[0]), (std::vector<double>{0.5, 1, 17.25}));
+  EXPECT_EQ(testing_support::row_values(s.problem.table.rows[1]), (std::vector<double>{0.75, 0, 2}));
   EXPECT_EQ(s.problem.table.weights, (std::vector<int>{3, 1}));
   EXPECT_EQ(s.problem.table.total_weight, 4);
+}
+
+// Plain tokens take a quicker road than c_atof; every value must still be the double c_atof
+// gives its token, bit for bit (with -0 read as 0), whatever the token holds or ends in.
+TEST(TableReader, RowValuesAreTheirTokensAsAtofReadsThem) {
+  std::mt19937_64 random(20261218);
+  const char* const pieces[] = {"0", "1", "7", "9",  "-",  ".",        "x",        "00",
+                                "5", "+", "\t", "12", "34", "1234567", "88888888"};
+  const char* const endings[] = {"", "", "e1", "e-3", "E+2"};
+  constexpr int kRows = 20000;
+  constexpr int kAttributes = 3;
+  std::string text = std::to_string(kRows) + "\n" + std::to_string(kAttributes) + "\n";
+  std::vector<std::string> tokens;
+  for (int r = 0; r < kRows; ++r) {
+    for (int a = 0; a < kAttributes; ++a) {
+      std::string token;
+      const int count = static_cast<int>(random() % 5);
+      for (int k = 0; k < count; ++k) token += pieces[random() % (sizeof pieces / sizeof *pieces)];
+      token += endings[random() % (sizeof endings / sizeof *endings)];
+      tokens.push_back(token);
+      text += token + " ";
+    }
+    text += random() % 2 == 0 ? "1\n" : "1\r\n";
+  }
+  std::istringstream in(text);
+  mining::Table table;
+  pairmerge::parse_table(in, "data.txt", -1, 0, table);
+  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kRows));
+  for (int r = 0; r < kRows; ++r) {
+    for (int a = 0; a < kAttributes; ++a) {
+      const std::string& token = tokens[static_cast<std::size_t>(r * kAttributes + a)];
+      double expected = mining::c_atof(token);
+      if (expected == 0.0) expected = 0.0;
+      const double read = table.rows[r][a];
+      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+          << "token \"" << token << "\": " << read << " against " << expected;
+    }
+  }
 }
 
 TEST(TableReader, LenientTokenising) {
@@ -66,7 +108,7 @@ TEST(TableReader, LenientTokenising) {
   };
   for (const Case& c : cases) {
     const pairmerge::MergeContext s = read(std::string("2\n3\n") + c.line + "\n9 9 9 1\n");
-    EXPECT_EQ(s.problem.table.rows[0], c.values) << c.line;
+    EXPECT_EQ(testing_support::row_values(s.problem.table.rows[0]), c.values) << c.line;
     EXPECT_EQ(s.problem.table.weights[0], c.weight) << c.line;
   }
 }
@@ -75,7 +117,7 @@ TEST(TableReader, LineEndsAndEmptyRows) {
   EXPECT_EQ(read("1\n2\n1 2 5").problem.table.weights, (std::vector<int>{5}));
   EXPECT_EQ(read("1\n2\n1 2 5\n").problem.table.row_count, 1);
   const pairmerge::MergeContext s = read("3\n2\n1 2 5\n\n3 4 1\n");
-  EXPECT_EQ(s.problem.table.rows[1], (std::vector<double>{0, 0}));
+  EXPECT_EQ(testing_support::row_values(s.problem.table.rows[1]), (std::vector<double>{0, 0}));
   EXPECT_EQ(s.problem.table.weights[1], 0);
   EXPECT_EQ(s.problem.table.total_weight, 6);
   // Blank surplus lines are ignored.
@@ -177,7 +219,7 @@ TEST(TableReader, ByteOrderMarkAtTheStartIsSkipped) {
 
 TEST(TableReader, NegativeZeroIsReadAsZero) {
   const mining::Table t = parse("2\n2\n-0 -0.0 1\n0 -0e5 1\n");
-  for (const std::vector<double>& row : t.rows) {
+  for (const std::span<const double> row : t.rows) {
     for (double v : row) EXPECT_FALSE(std::signbit(v));
   }
 }
@@ -208,5 +250,9 @@ TEST(TableReader, MemoryNeedIsCheckedBeforeRowsAreStored) {
   // the error is the missing rows, not memory.
   EXPECT_EQ(parse_error("1000000000\n1\n1 1\n", std::int64_t{1} << 30),
             "data.txt: the header announces 1000000000 rows but the file holds 1");
+  // A header that ends the file without a line feed leaves no bytes to judge by: the rows
+  // announced are.
+  EXPECT_EQ(parse_error("1000000000\n1", std::int64_t{1} << 30).substr(0, 46),
+            "data.txt: 1000000000 rows x 1 attributes would");
   EXPECT_EQ(parse("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n", std::int64_t{1} << 20).total_weight, 4);
 }

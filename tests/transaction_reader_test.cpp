@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <random>
 #include <sstream>
 
 #include "engine/input_error.h"
 #include "pairsift/sift_context.h"
 #include "test_support.h"
+#include "row_values.h"
 
 using testing_support::TempDir;
 
@@ -147,7 +152,7 @@ TEST(TransactionReader, WindowsLineEndsReadAsUnixOnes) {
   const mining::Table unix_rows = parse("3 5\n\n1 2 \n7\n");
   const mining::Table windows_rows = parse("3 5\r\n\r\n1 2 \r\n7\r\n");
   EXPECT_EQ(windows_rows.rows, unix_rows.rows);
-  EXPECT_EQ(windows_rows.rows[1], (std::vector<double>{0}));
+  EXPECT_EQ(testing_support::row_values(windows_rows.rows[1]), (std::vector<double>{0}));
 }
 
 TEST(TransactionReader, ByteOrderMarkAtTheStartIsSkipped) {
@@ -219,4 +224,42 @@ TEST(TransactionReader, NamedFileWithNamesPointsToTheFormats) {
     EXPECT_EQ(errors.str(), c.warning);
     EXPECT_EQ(console.str(), "Reading in file\n");
   }
+}
+
+// Tokens of a few digits take a quicker road than the conversion every other token gets;
+// both must give what atof gives the token, truncated: random lines of plain, padded, signed,
+// fractional, exponent and half-numeric tokens, out of order and repeated, read as a row set
+// of those numbers, and the first token that is not wholly a number noted as before.
+TEST(TransactionReader, QuickAndPlainTokensReadAlike) {
+  const char* const pieces[] = {"0",   "7",  "12",  "007", "999999999", "0000000012", "3x",
+                                "-0",  "+5", "1e2", "\t4", "5.9",       "12",         "\r"};
+  std::mt19937 random(3);
+  std::string text;
+  std::vector<std::vector<double>> expected;
+  long long first_lenient_line = 0;
+  for (int line = 1; line <= 3000; ++line) {
+    std::vector<int> numbers;
+    const int tokens = static_cast<int>(random() % 6);
+    for (int k = 0; k < tokens; ++k) {
+      const std::string token = pieces[random() % (sizeof pieces / sizeof *pieces)];
+      if (token == "\r") continue;  // a carriage return only where it ends the line
+      text += token + std::string(1 + random() % 2, ' ');
+      char* end = nullptr;
+      numbers.push_back(static_cast<int>(std::trunc(std::strtod(token.c_str(), &end))));
+      if (*end != '\0' && first_lenient_line == 0) first_lenient_line = line;
+    }
+    text += random() % 3 == 0 ? "\r\n" : "\n";
+    std::sort(numbers.begin(), numbers.end());
+    numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
+    std::vector<double> row{static_cast<double>(numbers.size())};
+    row.insert(row.end(), numbers.begin(), numbers.end());
+    expected.push_back(row);
+  }
+  std::istringstream in(text);
+  mining::Table table;
+  pairsift::LenientToken lenient;
+  pairsift::parse_transactions(in, "data.txt", table, &lenient);
+  EXPECT_EQ(table.rows, expected);
+  EXPECT_EQ(table.attribute_count, 999999999 + 1);
+  EXPECT_EQ(lenient.line, first_lenient_line);
 }

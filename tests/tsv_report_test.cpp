@@ -71,7 +71,7 @@ double plain_weight(const mining::Table& table, const mining::ResultRecord& r, b
   double sum = 0.0;
   for (int row = 0; row < table.row_count; ++row) {
     bool inside = true;
-    const std::vector<double>& v = table.rows[row];
+    const std::span<const double> v = table.rows[row];
     if (x_side) {
       for (int k = 0; k < r.x_size; ++k) {
         inside = inside && v[r.x_attrs[k]] >= r.x_low[k] && v[r.x_attrs[k]] <= r.x_high[k];

@@ -71,6 +71,43 @@ TEST(ValueDomains, EqualGapsTakeTheQuicksortOrder) {
   EXPECT_EQ(gap_indices(s.domains.gap_order[0]), (std::vector<int>{1, 2, 0, 3}));
 }
 
+// The gap sort takes a short cut through ranges of equal gaps; it must leave every gap where
+// the plain quicksort (one partition after another, as below) leaves it.
+TEST(ValueDomains, GapSortMatchesThePlainQuicksort) {
+  const auto plain_sort = [](std::vector<mining::GapRecord>& gaps, int lo, int hi) {
+    std::vector<std::pair<int, int>> pending{{lo, hi}};
+    while (!pending.empty()) {
+      auto [low, high] = pending.back();
+      pending.pop_back();
+      while (low < high) {
+        std::swap(gaps[low], gaps[(low + high) / 2]);
+        const double pivot = gaps[low].gap;
+        int last = low;
+        for (int i = low + 1; i <= high; ++i) {
+          if (gaps[i].gap < pivot) std::swap(gaps[++last], gaps[i]);
+        }
+        std::swap(gaps[low], gaps[last]);
+        pending.emplace_back(low, last - 1);
+        low = last + 1;
+      }
+    }
+  };
+  std::mt19937 random(11);
+  for (int round = 0; round < 20000; ++round) {
+    const int n = 1 + static_cast<int>(random() % 60);
+    const int kinds = 1 + static_cast<int>(random() % 4);  // few kinds: long equal runs
+    std::vector<mining::GapRecord> gaps(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) {
+      gaps[i] = {static_cast<double>(random() % kinds) * 0.25, i};
+      if (random() % 50 == 0) gaps[i].gap = std::nan("");
+    }
+    std::vector<mining::GapRecord> expected = gaps;
+    plain_sort(expected, 0, n - 1);
+    mining::sort_gaps(gaps, 0, n - 1);
+    ASSERT_EQ(gap_indices(gaps), gap_indices(expected)) << "round " << round;
+  }
+}
+
 TEST(ValueDomains, QuicksortOrdersMixedGaps) {
   std::vector<mining::GapRecord> gaps{{0.3, 0}, {0.1, 1}, {0.3, 2}, {0.2, 3}, {0.1, 4}, {0.05, 5}};
   mining::sort_gaps(gaps, 0, 5);
@@ -159,6 +196,29 @@ void plain_value_domains(const mining::Table& t, mining::ValueDomains& d) {
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 }  // namespace
+
+// Columns of more distinct values than the hashed road takes, and of just as many, give the
+// plain build's domains too.
+TEST(ValueDomains, ManyDistinctValuesMatchThePlainBuild) {
+  std::vector<std::vector<double>> rows;
+  for (int r = 0; r < 3000; ++r) {
+    rows.push_back({r * 0.37, (r % 1500) * 0.25 - 7, (r % 1024) * 0.5, (r % 1025) * -0.5,
+                    r % 3 == 0 ? -0.0 : (r % 3) * 0.125});
+  }
+  Domains s = dense_table(rows);
+  mining::ValueDomains plain;
+  mining::build_value_domains(s.table, s.domains);
+  plain_value_domains(s.table, plain);
+  EXPECT_EQ(s.domains.distinct_count, (std::vector<int>{3000, 1500, 1024, 1025, 3}));
+  EXPECT_EQ(s.domains.distinct_values, plain.distinct_values);
+  EXPECT_EQ(s.domains.row_value, plain.row_value);
+  EXPECT_TRUE(std::signbit(s.domains.distinct_values[4][0]));  // the first row's zero
+  for (int a = 0; a < 5; ++a) {
+    for (int k = 0; k < plain.distinct_count[a]; ++k) {
+      EXPECT_EQ(s.domains.value_groups[a][k].rows, plain.value_groups[a][k].rows) << a << k;
+    }
+  }
+}
 
 // Seeded tables whose columns take every road of the fast build (whole values in a narrow
 // span, whole values spread wide, halves, both zeros, one row, one value) give the plain
