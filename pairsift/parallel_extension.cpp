@@ -38,6 +38,7 @@
 #include "engine/thread_start.h"
 #include "pairsift/sift_context.h"
 #include "pairsift/row_sets.h"
+#include "pairsift/subtree_job.h"
 
 namespace pairsift {
 
@@ -51,59 +52,6 @@ constexpr std::size_t kJobsPerWorker = 4;
 constexpr std::size_t kItemsAhead = 4096;
 // A best value no set pair beats.
 constexpr double kUnbeatable = std::numeric_limits<double>::infinity();
-
-// One valued pair of a job's subtree, in search order, or a hole where the trace of a job
-// split off goes. A pair keeps what the commit needs to decide it again and to offer it: its
-// step, the attribute the step added, its increment, row counts and verdicts, and the index
-// just past its own subtree. Its accumulated value before the step, its positions and the
-// row count of the side it did not extend follow from its place in the trace. Traces can
-// hold most of a search while the commit waits for an earlier job, so an entry is packed
-// into 24 bytes: counts and attribute ids are non-negative ints, and a traced pair has
-// at least one row (a step that leaves none is not taken), so no count of 0 marks a hole.
-struct TraceEntry {
-  double increment = 0.0;
-  std::uint32_t joint_rows : 31;  // 0 for a hole
-  std::uint32_t accepted : 1;
-  std::uint32_t side_rows : 31;   // rows holding every attribute of the side extended
-  std::uint32_t passes_pair_tests : 1;
-  std::uint32_t attribute : 31;   // for a hole: the index of its job among the holes
-  std::uint32_t x_step : 1;       // an X step, else a Y step
-  std::uint32_t end;
-
-  bool is_hole() const { return joint_rows == 0; }
-  int kind() const { return x_step != 0 ? kXStep : kYStep; }
-};
-static_assert(sizeof(TraceEntry) == kTracedPairBytes);
-
-// Where a job's pairs come in the commit's order, compared as sequences: the walk item
-// its starting pair made and the run of that pair's children, then, for a job split off,
-// one entry per split-off on the way from the walk's job, the later split-off of the same
-// job first. (A job hands off its shallowest work first, and what it hands off later lies
-// deeper, so its holes are placed, and committed, in the opposite order.)
-using CommitOrder = std::vector<std::int64_t>;
-
-// Sibling subtrees for a worker: their parent pair, its rows, its accumulated value, and the
-// steps in search order; once done, the trace of every step's subtree one after the other (a
-// step that leaves no row has none) and the jobs split off from them.
-struct Job {
-  CommitOrder order;
-  std::vector<int> x;
-  std::vector<int> y;
-  std::shared_ptr<const std::vector<int>> parent_rows;
-  double total = 0.0;
-  int depth = 0;
-  // Row counts of the parent pair's X and Y sides (each needed only by the steps that extend
-  // the other side).
-  int x_rows = 0;
-  int y_rows = 0;
-  std::vector<ChildStep> steps;
-
-  std::deque<TraceEntry> trace;  // grows in blocks: no copy, no spare half
-  std::vector<std::shared_ptr<Job>> holes;
-  std::exception_ptr error;
-  bool cut = false;   // the trace reached the cut and the job handed off the rest
-  bool done = false;  // guarded by the pool's lock
-};
 
 std::vector<int> x_of(const SetPair& pair) {
   return {pair.x_set.begin(), pair.x_set.begin() + pair.x_size};
@@ -202,8 +150,11 @@ class JobSink : public NodeSink {
 // commit.
 class WorkerPool {
  public:
-  WorkerPool(const SiftProblem& s, int threads, const PublishedBest& published)
-      : s_(s), published_(published) {
+  // backlog: the traced pairs done jobs may hold before free workers take only the job the
+  // commit waits for.
+  WorkerPool(const SiftProblem& s, int threads, const PublishedBest& published,
+             std::size_t backlog)
+      : s_(s), published_(published), backlog_limit_(backlog) {
     workers_.resize(static_cast<std::size_t>(threads));
     for (SiftWorker& w : workers_) {
       w.pair.allocate(s.attributes.left_count, s.attributes.right_count);
@@ -313,7 +264,7 @@ class WorkerPool {
   // every one of them (one that lets the commit go on; the job it waits for is one). Lock
   // held.
   void update_takeable() {
-    const bool over = backlog_ > s_.sift.trace_backlog;
+    const bool over = backlog_ > backlog_limit_;
     takeable_ = !queue_.empty() &&
                 (!over || done_.empty() || queue_.begin()->first < *done_.begin() ||
                  awaited_queued() != queue_.end());
@@ -380,6 +331,7 @@ class WorkerPool {
 
   const SiftProblem& s_;
   const PublishedBest& published_;
+  const std::size_t backlog_limit_;
   std::vector<SiftWorker> workers_;
   std::vector<std::thread> threads_;
   std::mutex lock_;
@@ -614,7 +566,7 @@ class StartingPairs {
 class OrderedCommit {
  public:
   OrderedCommit(SiftContext& s, const SiftProblem& problem, ExtensionOutcome& outcome,
-                PublishedBest& published, WorkerPool& pool)
+                PublishedBest& published, WorkerPool* pool)
       : s_(s),
         problem_(problem),
         outcome_(outcome),
@@ -656,7 +608,7 @@ class OrderedCommit {
   // before the jobs of the holes it reached are: a chain of split-offs does not keep every
   // trace of the chain until the last is committed.
   void replay_job(Job& job) {
-    pool_.wait(job);
+    if (pool_ != nullptr) pool_->wait(job);
     if (job.cut) ++outcome_.jobs_cut;
     std::vector<std::shared_ptr<Job>> reached;
     reached_holes_ = &reached;
@@ -666,7 +618,7 @@ class OrderedCommit {
     reached_holes_ = nullptr;
     const std::size_t traced = job.trace.size();
     std::deque<TraceEntry>().swap(job.trace);
-    pool_.release(job, traced);
+    if (pool_ != nullptr) pool_->release(job, traced);
     std::vector<std::shared_ptr<Job>>().swap(job.holes);
     for (std::shared_ptr<Job>& hole : reached) {
       load_pair(worker_.pair, hole->x, hole->y);
@@ -738,7 +690,7 @@ class OrderedCommit {
   const SiftProblem& problem_;
   ExtensionOutcome& outcome_;
   PublishedBest& published_;
-  WorkerPool& pool_;
+  WorkerPool* pool_;  // null: the jobs come valued from a distribution
   CommitSink commit_;
   SiftWorker worker_;
   SubtreeSearch search_;
@@ -747,15 +699,101 @@ class OrderedCommit {
   std::vector<std::shared_ptr<Job>>* reached_holes_ = nullptr;
 };
 
+// The search with the walk's jobs valued where the distribution says: the walk is cut
+// into chunks of its items up to and including a job, and each chunk is committed here,
+// in order, once its job comes back valued.
+ExtensionOutcome seed_distributed(SiftContext& s, const TaskDistribution& distribution) {
+  const SiftProblem problem = problem_of(s);
+  ExtensionOutcome outcome;
+  PublishedBest published;  // read by no worker: a job carries the values it starts from
+  StartingPairs walk(problem, std::max(distribution.threads, 1), s.control);
+  OrderedCommit commit(s, problem, outcome, published, nullptr);
+  std::deque<std::vector<Item>> chunks;  // given out, not yet committed
+  struct Stopped {};
+  const JobSource next = [&](std::shared_ptr<Job>& job) {
+    job.reset();
+    std::vector<Item> chunk;
+    Item item;
+    while (!job && walk.next(item)) {
+      job = item.job;
+      chunk.push_back(std::move(item));
+    }
+    if (chunk.empty()) return false;
+    chunks.push_back(std::move(chunk));
+    return true;
+  };
+  const JobCommit take = [&](const std::shared_ptr<Job>& job) {
+    if (chunks.empty()) throw std::logic_error("pairsift: a job committed twice");
+    const std::vector<Item> chunk = std::move(chunks.front());
+    chunks.pop_front();
+    if (chunk.back().job != job || (job && !job->done)) {
+      throw std::logic_error("pairsift: a job committed out of order");
+    }
+    for (const Item& item : chunk) {
+      commit.commit(item);
+      if (item.ends_unit && commit.end_unit()) throw Stopped{};
+    }
+  };
+  try {
+    distribution.run(next, take);
+  } catch (const Stopped&) {
+    // Jobs given out and not committed are dropped.
+    outcome.stopped = true;
+    return outcome;
+  }
+  commit.finish();
+  return outcome;
+}
+
 }  // namespace
 
+// A pool of this process's threads that values whole jobs given from elsewhere.
+struct JobValuer::Pool {
+  Pool(const SiftProblem& s, int threads)
+      : problem(s), workers(problem, threads, published, std::numeric_limits<std::size_t>::max()) {}
+  const SiftProblem problem;  // the workers keep a reference
+  PublishedBest published;
+  // A valuer's jobs are let go of as soon as they are done: no backlog to bound.
+  WorkerPool workers;
+  std::mutex lock;
+  CommitOrder published_order;  // the job whose best values were published last
+};
+
+JobValuer::JobValuer(const SiftProblem& s, int threads)
+    : pool_(std::make_unique<Pool>(s, std::max(threads, 1))) {}
+
+JobValuer::~JobValuer() = default;
+
+void JobValuer::value(const std::shared_ptr<Job>& job, const BestBySize& best) {
+  {
+    // Jobs come in the commit's order: the values of a later one are the later commit's,
+    // no higher than the true ones of every job given out before it and not yet committed.
+    std::lock_guard<std::mutex> guard(pool_->lock);
+    if (pool_->published_order.empty() || pool_->published_order < job->order) {
+      pool_->published.publish(best);
+      pool_->published_order = job->order;
+    }
+  }
+  pool_->workers.submit(job);
+  std::vector<Job*> valued{job.get()};
+  for (std::size_t k = 0; k < valued.size(); ++k) {
+    Job& done = *valued[k];
+    pool_->workers.wait(done);
+    pool_->workers.release(done, done.trace.size());
+    for (const std::shared_ptr<Job>& hole : done.holes) valued.push_back(hole.get());
+  }
+}
+
 ExtensionOutcome seed_in_parallel(SiftContext& s, int threads) {
+  if (s.control != nullptr && s.control->distribute) {
+    return seed_distributed(s, s.control->distribute);
+  }
   const SiftProblem problem = problem_of(s);
   ExtensionOutcome outcome;
   PublishedBest published;
-  WorkerPool pool(problem, threads, published);
+  WorkerPool pool(problem, threads, published, problem.sift.trace_backlog);
   StartingPairs walk(problem, threads, s.control);
-  OrderedCommit commit(s, problem, outcome, published, pool);
+  OrderedCommit commit(s, problem, outcome, published, &pool);
 
   const std::size_t jobs_limit = kJobsAheadPerWorker * static_cast<std::size_t>(threads);
   std::deque<Item> ahead;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 
 #include "pairsift/set_extension.h"
 
@@ -20,6 +21,28 @@ inline constexpr std::size_t kTracedPairBytes = 24;
 // its task was handed out plus its own, and the commit decides every pair again with the
 // true values; where the two differ it drops the subtree the worker grew or values the one
 // it did not.
+// Under a distribution in the context's control (see TaskDistribution) the jobs are
+// valued where it says, and threads is not read.
 ExtensionOutcome seed_in_parallel(SiftContext& s, int threads);
+
+// Values jobs of the parallel search given from elsewhere (a job of the walk, not yet
+// valued) on `threads` threads of this process, each whole: its subtrees and every job
+// split off from them, spread over the threads as the search spreads them.
+class JobValuer {
+ public:
+  JobValuer(const SiftProblem& s, int threads);
+  ~JobValuer();
+  JobValuer(const JobValuer&) = delete;
+  JobValuer& operator=(const JobValuer&) = delete;
+
+  // Values job from the best values best (technique 4) and returns once it and every job
+  // split off from it are done; rethrows what a valuation threw. Callable from several
+  // threads at once, with jobs of distinct places in the commit's order.
+  void value(const std::shared_ptr<Job>& job, const BestBySize& best);
+
+ private:
+  struct Pool;
+  std::unique_ptr<Pool> pool_;
+};
 
 }  // namespace pairsift

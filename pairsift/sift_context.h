@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,20 @@ struct SiftSettings {
   bool rank_set = false;  // --rank=set
 };
 
+// The jobs of the parallel search (runs of sibling subtrees, see parallel_extension.h)
+// valued beyond the threads of this process. next gives the next job of the walk in search
+// order and false at its end (a null job once: the last items of the walk hold none);
+// commit takes the jobs next gave, in that order, each valued whole (its trace and the
+// jobs split off from it filled in), and commits the items of the walk up to it.
+struct Job;
+using JobSource = std::function<bool(std::shared_ptr<Job>& job)>;
+using JobCommit = std::function<void(const std::shared_ptr<Job>& job)>;
+struct TaskDistribution {
+  int threads = 0;  // the threads that value jobs, over every process of the run
+  std::function<void(const JobSource& next, const JobCommit& commit)> run;
+  explicit operator bool() const { return static_cast<bool>(run); }
+};
+
 // What a long run asks of the search beyond valuing its pairs. The unit it commits, stops
 // after and resumes from is a starting pair with its whole subtree: the state after the k-th
 // unit is the same at every thread count.
@@ -153,6 +168,8 @@ struct SiftControl {
   std::function<void()> save;
   // Puts the committed state of an earlier run into the context once it is set up.
   std::function<void(SiftContext&)> restore;
+  // Where the subtrees are valued when not on this process's threads alone; empty: here.
+  TaskDistribution distribute;
 };
 
 // Everything a run holds: its paths, the problem, and the ordered sink. Workers get the

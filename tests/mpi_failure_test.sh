@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# A process of a pairmerge-mpi run killed mid-run (SIGKILL to process 1 of 3, the launcher
+# A process of a pairmerge-mpi or pairsift-mpi run killed mid-run (SIGKILL to process 1 of 3, the launcher
 # asked to keep the others running): every process ends within seconds, process 0 writes
 # one line on standard error and ends with status 1 (when the launcher's notice reached
 # it), and every report is whole.
-# Usage: mpi_failure_test.sh PAIRMERGE_MPI MPIEXEC BENCH_DIR
+# Usage: mpi_failure_test.sh PAIRMERGE_MPI|PAIRSIFT_MPI MPIEXEC BENCH_DIR [sift]
 set -u
-pairmerge_mpi=$(realpath "$1")
+program_mpi=$(realpath "$1")
 mpiexec=$2
 bench=$(realpath "$3")
+kind=${4:-merge}
 
 scratch=$(mktemp -d)
 launcher=
@@ -19,13 +20,20 @@ trap cleanup EXIT
 failed=0
 fail() { echo "FAILED: $*"; failed=1; }
 
-# 16 attributes, 14 left and 2 right: 49149 pairs of 20000 rows, a run of far longer than
-# the test waits for even on a fast idle machine.
-python3 "$bench/generate_table.py" --rows 20000 --attributes 16 --distinct 30 --seed 7 \
-  > "$scratch/t.txt"
+if [ "$kind" = sift ]; then
+  # 3000 rows of 50 items, every starting pair grown: about a minute on three processes.
+  python3 "$bench/make_transactions.py" 3000 50 0.3 7 > "$scratch/t.txt"
+  args=(--grow=all t.txt out.txt 0 0 0 0 1 1 50 25 0)
+else
+  # 16 attributes, 14 left and 2 right: 49149 pairs of 20000 rows, a run of far longer than
+  # the test waits for even on a fast idle machine.
+  python3 "$bench/generate_table.py" --rows 20000 --attributes 16 --distinct 30 --seed 7 \
+    > "$scratch/t.txt"
+  args=(--no-evaluation t.txt out.txt 0.5 50 2 14 15 0)
+fi
 cd "$scratch" || exit 1
-PAIRMINING_MPI_STATS=$scratch/stats "$mpiexec" -disable-auto-cleanup -n 3 "$pairmerge_mpi" \
-  --threads=1 --quiet --no-evaluation t.txt out.txt 0.5 50 2 14 15 0 > stdout 2> stderr &
+PAIRMINING_MPI_STATS=$scratch/stats "$mpiexec" -disable-auto-cleanup -n 3 "$program_mpi" \
+  --threads=1 --quiet "${args[@]}" > stdout 2> stderr &
 launcher=$!
 
 # The processes of the run: the launcher's proxy's children, by the rank the launcher gave.
@@ -41,12 +49,18 @@ rank_pid() {
   done
 }
 
-# Mid-run: past the first rewrite of the reports.
-for _ in $(seq 200); do
-  [ -f mi.txt ] && break
-  sleep 0.1
-done
-[ -f mi.txt ] || fail "the run did not rewrite its reports"
+# Mid-run: past the first rewrite of the reports (pairsift writes its reports at the end
+# only: a few seconds in).
+if [ "$kind" = sift ]; then
+  sleep 3
+  kill -0 "$launcher" 2>/dev/null || fail "the run ended before a process was killed"
+else
+  for _ in $(seq 200); do
+    [ -f mi.txt ] && break
+    sleep 0.1
+  done
+  [ -f mi.txt ] || fail "the run did not rewrite its reports"
+fi
 # Past the burst of rewrites at the start, which process 0 writes between two looks at
 # the other processes.
 sleep 2
