@@ -2,13 +2,18 @@
 #include "engine/value_domains.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <exception>
+#include <mutex>
+#include <thread>
 #include <utility>
 
 #include "engine/table.h"
+#include "engine/thread_start.h"
 
 namespace mining {
 
@@ -115,38 +120,72 @@ void index_values(const std::vector<double>& column, std::vector<double>& distin
 
 }  // namespace
 
-void build_value_domains(const Table& t, ValueDomains& d) {
+namespace {
+
+// Fills the domain of attribute a from the table's rows, with column as scratch.
+void build_value_domain(const Table& t, int a, std::vector<double>& column, ValueDomains& d) {
+  // Each group lists its rows ascending, and takes the value of its lowest row (so a group
+  // of 0.0 and -0.0 is written as the first of them in the table).
+  column.resize(static_cast<std::size_t>(t.row_count));
+  for (int r = 0; r < t.row_count; ++r) column[r] = t.rows[r][a];
+  std::vector<double>& values = d.distinct_values[a];
+  std::vector<int>& row_value = d.row_value[a];
+  row_value.resize(static_cast<std::size_t>(t.row_count));
+  index_values(column, values, row_value);
+  std::vector<ValueGroup>& groups = d.value_groups[a];
+  groups.resize(values.size());
+  for (int r = 0; r < t.row_count; ++r) ++groups[row_value[r]].row_count;
+  // Each list is made at its size, then filled through a cursor per group.
+  std::vector<int*> cursors(groups.size());
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    groups[k].rows.resize(static_cast<std::size_t>(groups[k].row_count));
+    cursors[k] = groups[k].rows.data();
+  }
+  for (int r = 0; r < t.row_count; ++r) *cursors[row_value[r]]++ = r;
+  for (std::size_t k = 0; k < groups.size(); ++k) {
+    groups[k].value = column[groups[k].rows.front()];
+    values[k] = groups[k].value;
+  }
+  d.distinct_count[a] = static_cast<int>(values.size());
+}
+
+// Tables of fewer values than this are indexed on the calling thread alone.
+constexpr long long kValuesWorthThreads = 1 << 16;
+
+}  // namespace
+
+void build_value_domains(const Table& t, ValueDomains& d, int threads) {
   d.absent_rows_implicit = false;
   d.distinct_count.assign(t.attribute_count, 0);
   d.distinct_values.assign(t.attribute_count, {});
   d.value_groups.assign(t.attribute_count, {});
-  d.row_value.assign(t.attribute_count, std::vector<int>(t.row_count, 0));
+  d.row_value.assign(t.attribute_count, {});
 
-  // Each group lists its rows ascending, and takes the value of its lowest row (so a group
-  // of 0.0 and -0.0 is written as the first of them in the table).
-  std::vector<double> column(t.row_count);
-  std::vector<int*> cursors;
-  for (int a = 0; a < t.attribute_count; ++a) {
-    for (int r = 0; r < t.row_count; ++r) column[r] = t.rows[r][a];
-    std::vector<double>& values = d.distinct_values[a];
-    std::vector<int>& row_value = d.row_value[a];
-    index_values(column, values, row_value);
-    std::vector<ValueGroup>& groups = d.value_groups[a];
-    groups.resize(values.size());
-    for (int r = 0; r < t.row_count; ++r) ++groups[row_value[r]].row_count;
-    // Each list is made at its size, then filled through a cursor per group.
-    cursors.resize(groups.size());
-    for (std::size_t k = 0; k < groups.size(); ++k) {
-      groups[k].rows.resize(static_cast<std::size_t>(groups[k].row_count));
-      cursors[k] = groups[k].rows.data();
+  // Attributes are independent: each is built whole by whichever thread takes it next, so
+  // the domains are the same at every thread count.
+  const long long values = static_cast<long long>(t.row_count) * t.attribute_count;
+  const int helpers = values < kValuesWorthThreads
+                          ? 0
+                          : std::max(0, std::min(threads, t.attribute_count) - 1);
+  std::atomic<int> next{0};
+  std::mutex failure_lock;
+  std::exception_ptr failure;
+  const auto work = [&](int) {
+    std::vector<double> column;
+    try {
+      for (int a = next++; a < t.attribute_count; a = next++) build_value_domain(t, a, column, d);
+    } catch (...) {
+      next = t.attribute_count;
+      const std::lock_guard<std::mutex> hold(failure_lock);
+      if (!failure) failure = std::current_exception();
     }
-    for (int r = 0; r < t.row_count; ++r) *cursors[row_value[r]]++ = r;
-    for (std::size_t k = 0; k < groups.size(); ++k) {
-      groups[k].value = column[groups[k].rows.front()];
-      values[k] = groups[k].value;
-    }
-    d.distinct_count[a] = static_cast<int>(values.size());
-  }
+  };
+  // Helpers the system refuses leave their share to the others.
+  std::vector<std::thread> started;
+  if (helpers > 0) start_threads(started, helpers, work);
+  work(0);
+  for (std::thread& helper : started) helper.join();
+  if (failure) std::rethrow_exception(failure);
 }
 
 void build_transaction_domains(const Table& t, ValueDomains& d) {

@@ -38,8 +38,9 @@ struct ValueDomains {
 };
 
 // Dense form: fills distinct_count, distinct_values, value_groups and row_value of d from the
-// table's rows; every row ends up in exactly one group per attribute.
-void build_value_domains(const Table& table, ValueDomains& d);
+// table's rows; every row ends up in exactly one group per attribute. Up to threads threads
+// (the calling one among them) build the attributes of a large table side by side.
+void build_value_domains(const Table& table, ValueDomains& d, int threads = 1);
 
 // Transaction form: every attribute takes the values absent (0.0) and present (1.0); the
 // present group lists the rows whose transaction names the attribute, the absent group

@@ -153,7 +153,7 @@ MergeOutcome run_merge(const MergeRequest& request, const MergeSinks& sinks) {
   // folder to write to, no rise is ever due.
   std::optional<mining::ReportFolder> folder;
   if (write_files) folder.emplace(output_file, request.report_folder);
-  set_up_search(context);
+  set_up_search(context, options.threads);
   if (!write_files) sink.report_threshold = std::numeric_limits<double>::infinity();
   SearchControl control;
   control.stop = sinks.stop;

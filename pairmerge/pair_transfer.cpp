@@ -128,7 +128,7 @@ int decode_problem(const std::string& bytes, MergeProblem& problem) {
   in.get_list(problem.interval_terms);
   if (!in.done()) throw mining::InputError("a message of the run holds a broken table");
   // The domains follow from the table and the partition as the set-up builds them.
-  mining::build_value_domains(problem.table, problem.domains);
+  mining::build_value_domains(problem.table, problem.domains, threads);
   mining::normalise_domains(problem.domains);
   mining::order_gaps(problem.attributes, problem.domains);
   return threads;

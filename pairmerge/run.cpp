@@ -20,14 +20,14 @@ constexpr int kTabledIntervalCounts = 1 << 15;
 
 }  // namespace
 
-void set_up_search(MergeContext& context) {
+void set_up_search(MergeContext& context, int threads) {
   MergeProblem& problem = context.problem;
   MergeSink& sink = context.sink;
   sink.report_threshold = 0.0;
   sink.pair_counter = 0;
   partition_attributes(problem.table.attribute_count, problem.attributes);
   exclude_attributes(problem.excluded, problem.attributes);
-  mining::build_value_domains(problem.table, problem.domains);
+  mining::build_value_domains(problem.table, problem.domains, threads);
   mining::normalise_domains(problem.domains);
   mining::order_gaps(problem.attributes, problem.domains);
   // The table covers the counts most intervals have; a larger count is computed when asked
@@ -46,7 +46,7 @@ void set_up_search(MergeContext& context) {
 bool run_search(MergeContext& context, int threads, ClusterSummary* clusters,
                 const SearchControl* control,
                 const std::function<void(MergeContext&)>& resume) {
-  set_up_search(context);
+  set_up_search(context, threads);
   if (resume) resume(context);
   const bool stopped = search_pairs(context, PairStrategy{}, threads, control);
   // A signal ends the run as soon as the checkpoint is whole, as it would without one.

@@ -21,7 +21,8 @@ bool run_search(MergeContext& context, int threads = 1, ClusterSummary* clusters
                 const SearchControl* control = nullptr,
                 const std::function<void(MergeContext&)>& resume = {});
 
-// The set-up part of run_search alone (everything before the pair search).
-void set_up_search(MergeContext& context);
+// The set-up part of run_search alone (everything before the pair search), on up to threads
+// threads.
+void set_up_search(MergeContext& context, int threads = 1);
 
 }  // namespace pairmerge

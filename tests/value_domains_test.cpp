@@ -222,18 +222,19 @@ TEST(ValueDomains, ManyDistinctValuesMatchThePlainBuild) {
 
 // Seeded tables whose columns take every road of the fast build (whole values in a narrow
 // span, whole values spread wide, halves, both zeros, one row, one value) give the plain
-// build's domains, both zeros' sign included.
+// build's domains, both zeros' sign included, at every thread count (the first rounds are
+// large enough to be built on several threads).
 TEST(ValueDomains, FastBuildMatchesThePlainOne) {
   std::mt19937 rng(4242);
   for (int round = 0; round < 60; ++round) {
-    const int rows = std::uniform_int_distribution<int>(1, 400)(rng);
+    const int rows = round < 4 ? 20000 : std::uniform_int_distribution<int>(1, 400)(rng);
     const int distinct = std::uniform_int_distribution<int>(1, 60)(rng);
     testing_support::RandomTable random =
         testing_support::random_table(rng, rows, 4, distinct, 3, round % 2 == 0);
     for (auto& row : random.rows) row.push_back(row[0] * 1e6);  // whole, spread wide
     Domains s = dense_table(random.rows);
     mining::ValueDomains plain;
-    mining::build_value_domains(s.table, s.domains);
+    mining::build_value_domains(s.table, s.domains, 1 + round % 4);
     plain_value_domains(s.table, plain);
     const mining::ValueDomains& fast = s.domains;
     ASSERT_EQ(fast.distinct_count, plain.distinct_count) << round;
