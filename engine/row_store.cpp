@@ -28,9 +28,17 @@ void RowStore::add_row(std::span<const double> values) {
 std::span<double> RowStore::add_row(std::size_t length) {
   if (offsets_.empty()) offsets_.push_back(0);
   const std::size_t start = values_.size();
-  values_.resize(start + length);
+  values_.resize(start + length, 0.0);
   offsets_.push_back(values_.size());
   return {values_.data() + start, length};
+}
+
+std::span<double> RowStore::add_rows(std::size_t rows, std::size_t length) {
+  if (offsets_.empty()) offsets_.push_back(0);
+  const std::size_t start = values_.size();
+  values_.resize(start + rows * length);
+  for (std::size_t r = 1; r <= rows; ++r) offsets_.push_back(start + r * length);
+  return {values_.data() + start, rows * length};
 }
 
 void RowStore::reserve(std::size_t rows, std::size_t values) {

@@ -5,10 +5,35 @@
 #include <cstddef>
 #include <initializer_list>
 #include <iterator>
+#include <memory>
+#include <new>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace mining {
+
+// The allocator of a vector whose resize leaves the new elements unset, for arrays that are
+// written whole before they are read (and may be written by several threads): no pass that
+// fills them with zeros first.
+template <typename T>
+struct UnsetAllocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = UnsetAllocator<U>;
+  };
+  UnsetAllocator() = default;
+  template <typename U>
+  UnsetAllocator(const UnsetAllocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
 
 // Rows of doubles, of any lengths. Rows are added whole (add_row), or value by value into an
 // open row that close_row ends; size() counts the closed rows. rows[r] is row r as a span,
@@ -71,6 +96,9 @@ class RowStore {
   void add_row(std::span<const double> values);
   // Adds a row of length zeros and returns it, to be filled in place.
   std::span<double> add_row(std::size_t length);
+  // Adds rows rows of length values each and returns their values, row after row: unset,
+  // to be filled in place before they are read (by several threads, each its own rows).
+  std::span<double> add_rows(std::size_t rows, std::size_t length);
   // Adds value at the end of the open row (a row is open from the last close_row on).
   void append(double value) { values_.push_back(value); }
   // The values appended to the open row so far, to be changed in place.
@@ -103,7 +131,7 @@ class RowStore {
   friend bool operator==(const RowStore& a, const RowStore& b);
 
  private:
-  std::vector<double> values_;
+  std::vector<double, UnsetAllocator<double>> values_;
   // Where each row starts in values_, and behind them where the last closed row ends; empty
   // while no row was added.
   std::vector<std::size_t> offsets_;

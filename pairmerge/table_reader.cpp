@@ -2,6 +2,7 @@
 #include "pairmerge/table_reader.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cctype>
 #include <cmath>
@@ -9,15 +10,21 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <memory>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 #include "engine/c_conversions.h"
 #include "engine/input_error.h"
 #include "engine/line_reading.h"
 #include "engine/memory_available.h"
+#include "engine/thread_start.h"
 #include "pairmerge/memory_need.h"
 #include "pairmerge/merge_context.h"
 
@@ -149,6 +156,150 @@ class RowTokens {
   std::string_view last_;
 };
 
+// One row's line read as the line-by-line reading reads it: its attributes' values into
+// values, its weight into weight. False for a line that reading would report.
+bool read_plain_row(std::string_view line, std::size_t attributes, double* values,
+                    int& weight) {
+  RowTokens tokens(line);
+  for (std::size_t a = 0; a < attributes; ++a) {
+    const double v = tokens.value();
+    if (!std::isfinite(v)) return false;
+    values[a] = v == 0.0 ? 0.0 : v;  // -0 is read as 0
+  }
+  std::string_view token;
+  const long long wide_weight = tokens.weight(token);
+  if (wide_weight < 0 || wide_weight > INT_MAX) return false;
+  weight = static_cast<int>(wide_weight);
+  return true;
+}
+
+// Reads the lines from in's place on (just behind the header) on up to threads threads: the
+// input in windows of whole lines (window bytes at a time), each window cut at line ends into one piece per thread,
+// each piece read into its rows' places of t (whose rows and weights start empty). Lines past
+// the rows the header announces must be blank. total gets the sum of the weights. False as
+// soon as anything is not so (a line reading would report, too few lines, a failed read):
+// what t and in hold is then to be read again line by line, which says what is wrong.
+bool read_rows_in_parallel(std::istream& in, int threads, std::size_t window, mining::Table& t,
+                           long long& total) {
+  const auto attributes = static_cast<std::size_t>(t.attribute_count);
+  const auto row_count = static_cast<std::int64_t>(t.row_count);
+  // Bytes are read over the buffer before they are looked at: it is not filled first.
+  std::unique_ptr<char[]> buffer;
+  std::size_t capacity = 0;
+  std::size_t kept = 0;      // bytes of an unfinished line carried over from the last window
+  std::int64_t lines = 0;    // lines behind the header before the window
+  std::vector<std::size_t> piece_start;
+  std::vector<std::int64_t> piece_line;
+  std::vector<long long> piece_total;
+  total = 0;
+  for (bool end = false; !end;) {
+    // One byte more than is read holds the NUL behind the last line.
+    if (capacity < kept + window + 1) {
+      const std::size_t grown = std::max(kept + window + 1, capacity * 2);
+      std::unique_ptr<char[]> larger = std::make_unique_for_overwrite<char[]>(grown);
+      if (kept > 0) std::memcpy(larger.get(), buffer.get(), kept);
+      buffer = std::move(larger);
+      capacity = grown;
+    }
+    in.read(buffer.get() + kept, static_cast<std::streamsize>(window));
+    if (in.bad()) return false;
+    const std::size_t held = kept + static_cast<std::size_t>(in.gcount());
+    end = in.eof();
+    std::size_t whole = held;  // bytes of the window's whole lines
+    if (!end) {
+      const auto* last_feed = static_cast<const char*>(memrchr(buffer.get(), '\n', held));
+      if (last_feed == nullptr) {  // a line longer than the window: read on
+        kept = held;
+        continue;
+      }
+      whole = static_cast<std::size_t>(last_feed - buffer.get()) + 1;
+    } else {
+      buffer[held] = '\0';
+    }
+    // The pieces, cut at line ends, and the line each starts with.
+    const char* const data = buffer.get();
+    const std::size_t least_piece = std::clamp<std::size_t>(
+        window / static_cast<std::size_t>(threads), 1, std::size_t{1} << 16);
+    const std::size_t pieces = std::max<std::size_t>(
+        1, std::min<std::size_t>(static_cast<std::size_t>(threads), whole / least_piece));
+    piece_start.assign(1, 0);
+    for (std::size_t k = 1; k < pieces; ++k) {
+      const std::size_t from = std::max(piece_start.back(), whole * k / pieces);
+      const auto* feed = from < whole
+                             ? static_cast<const char*>(std::memchr(data + from, '\n', whole - from))
+                             : nullptr;
+      piece_start.push_back(feed == nullptr ? whole : static_cast<std::size_t>(feed - data) + 1);
+    }
+    piece_start.push_back(whole);
+    // Runs work(k) for every piece k, on the calling thread and up to one helper per piece
+    // past the first (helpers the system refuses leave their pieces to the others).
+    const auto on_threads = [pieces](const std::function<void(std::size_t)>& work) {
+      std::atomic<std::size_t> next_piece{0};
+      const auto take = [&](int) {
+        for (std::size_t k = next_piece++; k < pieces; k = next_piece++) work(k);
+      };
+      std::vector<std::thread> helpers;
+      if (pieces > 1) mining::start_threads(helpers, static_cast<int>(pieces) - 1, take);
+      take(0);
+      for (std::thread& helper : helpers) helper.join();
+    };
+    // The lines of each piece, then the line each starts with.
+    piece_line.assign(pieces + 1, 0);
+    on_threads([&](std::size_t k) {
+      piece_line[k + 1] = std::count(data + piece_start[k], data + piece_start[k + 1], '\n');
+    });
+    piece_line[0] = lines;
+    for (std::size_t k = 1; k <= pieces; ++k) piece_line[k] += piece_line[k - 1];
+    std::int64_t window_lines = piece_line[pieces] - lines;
+    if (end && whole > 0 && data[whole - 1] != '\n') ++window_lines;  // the last line, unended
+    // The rows of the window get their places first.
+    const std::int64_t first_row = std::min(lines, row_count);
+    const std::int64_t rows = std::min(lines + window_lines, row_count) - first_row;
+    double* const values = t.rows.add_rows(static_cast<std::size_t>(rows), attributes).data();
+    t.weights.resize(static_cast<std::size_t>(first_row + rows));
+    int* const weights = t.weights.data() + first_row;
+    std::atomic<bool> plain{true};
+    piece_total.assign(pieces, 0);
+    const auto read_piece = [&](std::size_t k) {
+      const char* at = data + piece_start[k];
+      const char* const stop = data + piece_start[k + 1];
+      std::int64_t line = piece_line[k];
+      long long sum = 0;
+      while (at < stop && plain.load(std::memory_order_relaxed)) {
+        const auto* feed = static_cast<const char*>(
+            std::memchr(at, '\n', static_cast<std::size_t>(stop - at)));
+        std::size_t length = static_cast<std::size_t>((feed == nullptr ? stop : feed) - at);
+        const char* const next = feed == nullptr ? stop : feed + 1;
+        if (feed != nullptr && length > 0 && at[length - 1] == '\r') --length;
+        const std::string_view text(at, length);
+        if (line < row_count) {
+          const std::size_t row = static_cast<std::size_t>(line - first_row);
+          int weight = 0;
+          if (!read_plain_row(text, attributes, values + row * attributes, weight)) {
+            plain = false;
+            break;
+          }
+          weights[row] = weight;
+          sum += weight;
+        } else if (!is_blank(text)) {
+          plain = false;
+          break;
+        }
+        ++line;
+        at = next;
+      }
+      piece_total[k] = sum;
+    };
+    on_threads(read_piece);
+    if (!plain) return false;
+    for (const long long sum : piece_total) total += sum;
+    lines += window_lines;
+    kept = held - whole;
+    std::memmove(buffer.get(), buffer.get() + whole, kept);
+  }
+  return lines >= row_count;
+}
+
 }  // namespace
 
 void read_table(MergeProblem& problem, int workers) {
@@ -174,7 +325,8 @@ void read_table(MergeProblem& problem, int workers) {
 }
 
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
-                 std::int64_t available_bytes, mining::Table& t, int workers) {
+                 std::int64_t available_bytes, mining::Table& t, int workers,
+                 const ParallelReading& parallel) {
   const std::streamoff start = in.tellg();
   mining::BlockLines lines(in);
   lines.skip_byte_order_mark();  // as some editors and spreadsheets save text
@@ -208,12 +360,33 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
       // A header that announces more than memory holds: the rows tell as they arrive.
     }
   }
+  // A large file's rows are read on the run's threads; anything that is not a plain row
+  // sends the reading back to the header's end, line by line, which names what is wrong.
+  std::optional<mining::BlockLines> again;
+  if (workers > 1 && bytes_behind >= parallel.least_bytes) {
+    const std::int64_t header_end = start + lines.taken();
+    in.clear();
+    in.seekg(header_end);
+    long long total = 0;
+    if (in && read_rows_in_parallel(in, workers, std::max<std::size_t>(parallel.window_bytes, 1),
+                                    t, total)) {
+      check_total_weight(total, file);
+      t.total_weight = total;
+      return;
+    }
+    t.rows.clear();
+    t.weights.clear();
+    in.clear();
+    in.seekg(header_end);
+    again.emplace(in);
+  }
+  mining::BlockLines& source = again ? *again : lines;
   std::string_view line;
   long long total = 0;
   for (int r = 0; r < t.row_count; ++r) {
     const long long line_number = r + 3LL;
-    if (!lines.next(line)) {
-      if (lines.failed()) break;
+    if (!source.next(line)) {
+      if (source.failed()) break;
       throw mining::InputError(file + ": the header announces " + std::to_string(t.row_count) +
                                " rows but the file holds " + std::to_string(r));
     }
@@ -245,14 +418,14 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
     t.weights.push_back(weight);
   }
   long long line_number = t.row_count + 2LL;
-  while (!lines.failed() && lines.next(line)) {
+  while (!source.failed() && source.next(line)) {
     ++line_number;
     if (!is_blank(line)) {
       throw mining::InputError(where(file, line_number) + "more rows than the " +
                                std::to_string(t.row_count) + " the header announces");
     }
   }
-  if (lines.failed()) throw mining::InputError(file + ": reading failed");
+  if (source.failed()) throw mining::InputError(file + ": reading failed");
   check_total_weight(total, file);
   t.total_weight = total;
 }

@@ -27,8 +27,15 @@ void read_table(MergeProblem& problem, int workers = 1);
 // the bytes behind the header, which bounds the memory estimate. The estimate for workers
 // threads is checked against available_bytes (0: unknown, no check) before any row is
 // stored, and rows are stored as they arrive. Throws InputError as read_table does.
+// With several workers, the rows of a large input (one whose size is known and whose stream
+// can go back to the header's end) are read on that many threads, window by window.
+struct ParallelReading {
+  std::int64_t least_bytes = std::int64_t{4} << 20;  // bytes behind the header, at least
+  std::size_t window_bytes = std::size_t{4} << 20;  // read at a time and shared out
+};
 void parse_table(std::istream& in, const std::string& file, std::int64_t input_bytes,
-                 std::int64_t available_bytes, mining::Table& table, int workers = 1);
+                 std::int64_t available_bytes, mining::Table& table, int workers = 1,
+                 const ParallelReading& parallel = {});
 
 // The total weight must be positive and below 2^53, so that every sum of weights is exact as
 // a double. Throws InputError naming the file otherwise.

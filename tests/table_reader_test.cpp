@@ -256,3 +256,83 @@ TEST(TableReader, MemoryNeedIsCheckedBeforeRowsAreStored) {
             "data.txt: 1000000000 rows x 1 attributes would");
   EXPECT_EQ(parse("2\n3\n0.5 1 17.25 3\n0.75 0 2 1\n", std::int64_t{1} << 20).total_weight, 4);
 }
+
+namespace {
+
+// The table, or the error line, that parse_table gives for content with the given workers
+// and way of reading in parallel.
+std::string read_outcome(const std::string& content, int workers,
+                         const pairmerge::ParallelReading& parallel = {}) {
+  std::istringstream in(content);
+  mining::Table table;
+  try {
+    pairmerge::parse_table(in, "data.txt", static_cast<std::int64_t>(content.size()), 0, table,
+                           workers, parallel);
+  } catch (const mining::InputError& e) {
+    return std::string("error: ") + e.what();
+  }
+  std::ostringstream out;
+  out.precision(17);
+  out << table.row_count << " " << table.attribute_count << " " << table.total_weight << "\n";
+  for (std::size_t r = 0; r < table.rows.size(); ++r) {
+    for (const double v : table.rows[r]) out << (std::signbit(v) ? "-" : "") << std::fabs(v) << " ";
+    out << "w" << table.weights[r] << "\n";
+  }
+  return out.str();
+}
+
+}  // namespace
+
+// Rows read on several threads, window by window (windows far smaller than the rows here,
+// and lines longer than a window), give the table or the error line of the reading line by
+// line, wherever in the file the fault lies.
+TEST(TableReader, ReadingOnThreadsGivesTheLineByLineResult) {
+  std::mt19937 rng(77);
+  std::string rows;
+  const int kRows = 400;
+  for (int r = 0; r < kRows; ++r) {
+    for (int a = 0; a < 3; ++a) {
+      rows += std::to_string(std::uniform_int_distribution<int>(-500, 500)(rng) * 0.25) + " ";
+    }
+    rows += std::to_string(1 + r % 3) + "\n";
+  }
+  const std::string header = std::to_string(kRows) + "\n3\n";
+  std::string long_token(700, '1');
+  long_token += ".5";
+  const auto replace_row = [&](int r, const std::string& line) {
+    std::string text = rows;
+    std::size_t at = 0;
+    for (int k = 0; k < r; ++k) at = text.find('\n', at) + 1;
+    text.replace(at, text.find('\n', at) - at, line);
+    return header + text;
+  };
+  std::string crlf;
+  for (const char c : rows) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  const std::string cases[] = {
+      header + rows,
+      header + rows.substr(0, rows.size() - 1),                    // no line end at the end
+      header + crlf,
+      header + crlf.substr(0, crlf.size() - 1),                    // ends in a carriage return
+      header + rows + "\n  \n\t\n",                                // blank lines behind
+      header + rows + "1 2 3 4\n",                                 // a row too many
+      header + rows.substr(0, rows.size() / 2),                    // rows missing
+      replace_row(350, "1 nan 2 1"),
+      replace_row(10, "1 2 3 -4"),
+      replace_row(200, "1 2 3 99999999999"),
+      replace_row(399, "1e2 +3 .5 2"),                             // not plain: strtod's way
+      replace_row(5, "-0 0.000000000000000001 12345678901234567 1 extra"),
+      replace_row(123, long_token + " 2 3 4"),                     // longer than a window
+      replace_row(300, ""),
+      replace_row(301, "1 2"),
+      std::to_string(kRows) + "\n3\n" + std::string(rows.size(), ' '),
+  };
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    const std::string expected = read_outcome(cases[c], 1);
+    for (const std::size_t window : {std::size_t{64}, std::size_t{1000}, std::size_t{1} << 20}) {
+      for (const int workers : {2, 5}) {
+        EXPECT_EQ(read_outcome(cases[c], workers, {0, window}), expected)
+            << "case " << c << ", window " << window << ", " << workers << " workers";
+      }
+    }
+  }
+}
