@@ -91,6 +91,46 @@ TEST(TableReader, RowValuesAreTheirTokensAsAtofReadsThem) {
   }
 }
 
+// A million plain decimal tokens (integers and one point, up to 17 digits, either sign) read
+// bit for bit as atof reads them, whether the short way takes them (15 digits at most) or
+// they go to the conversion.
+TEST(TableReader, PlainTokensAreReadAsAtofReadsThemOnAMillion) {
+  std::mt19937_64 random(2024);
+  constexpr int kRows = 2000;
+  constexpr int kAttributes = 500;
+  std::string text = std::to_string(kRows) + "\n" + std::to_string(kAttributes) + "\n";
+  std::vector<std::string> tokens;
+  tokens.reserve(static_cast<std::size_t>(kRows) * kAttributes);
+  for (int r = 0; r < kRows; ++r) {
+    for (int a = 0; a < kAttributes; ++a) {
+      const int digits = 1 + static_cast<int>(random() % 17);
+      std::string token = random() % 2 == 0 ? "-" : "";
+      const int point = static_cast<int>(random() % (digits + 1));  // digits == point: none
+      for (int d = 0; d < digits; ++d) {
+        if (d == point && d > 0) token += '.';
+        token += static_cast<char>('0' + random() % 10);
+      }
+      tokens.push_back(token);
+      text += token + " ";
+    }
+    text += "1\n";
+  }
+  std::istringstream in(text);
+  mining::Table table;
+  pairmerge::parse_table(in, "data.txt", -1, 0, table);
+  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kRows));
+  for (int r = 0; r < kRows; ++r) {
+    for (int a = 0; a < kAttributes; ++a) {
+      const std::string& token = tokens[static_cast<std::size_t>(r) * kAttributes + a];
+      double expected = mining::c_atof(token);
+      if (expected == 0.0) expected = 0.0;
+      const double read = table.rows[r][a];
+      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+          << "token \"" << token << "\": " << read << " against " << expected;
+    }
+  }
+}
+
 TEST(TableReader, LenientTokenising) {
   struct Case {
     const char* line;
