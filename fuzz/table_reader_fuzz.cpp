@@ -1,4 +1,4 @@
-// Fuzz target: the weighted-table reader on arbitrary bytes.
+// Fuzz target: the weighted-table reader on arbitrary bytes, line by line and on threads.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
@@ -11,16 +11,33 @@
 namespace {
 // Memory the reader may plan for: well inside the fuzzer's own limit.
 constexpr std::int64_t kAvailable = std::int64_t{256} << 20;
+
+// Reads text into table with the given workers and way of reading in parallel; the error
+// line, or empty when the table was accepted.
+std::string read(const std::string& text, int workers, const pairmerge::ParallelReading& parallel,
+                 mining::Table& table) {
+  std::istringstream in(text);
+  try {
+    pairmerge::parse_table(in, "fuzz.txt", static_cast<std::int64_t>(text.size()), kAvailable,
+                           table, workers, parallel);
+  } catch (const mining::InputError& error) {
+    return error.what();
+  }
+  return "";
+}
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  std::istringstream in(text);
   mining::Table table;
-  try {
-    pairmerge::parse_table(in, "fuzz.txt", static_cast<std::int64_t>(size), kAvailable, table);
-  } catch (const mining::InputError&) {
-    return 0;
+  const std::string error = read(text, 1, {}, table);
+  // Read on three threads in small windows: the same table or the same error line.
+  mining::Table threaded;
+  if (read(text, 3, {0, 256}, threaded) != error) __builtin_trap();
+  if (!error.empty()) return 0;
+  if (!(threaded.rows == table.rows) || threaded.weights != table.weights ||
+      threaded.total_weight != table.total_weight) {
+    __builtin_trap();
   }
   // An accepted table holds what its header announced, with a usable total weight.
   if (static_cast<int>(table.rows.size()) != table.row_count ||
