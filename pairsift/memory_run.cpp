@@ -208,7 +208,7 @@ SiftOutcome run_sift(const SiftRequest& request, const SiftSinks& sinks) {
 
   // The search as run_search does it, with the reports written only to a folder given.
   const Clock::time_point search_start = Clock::now();
-  set_up_search(s);
+  set_up_search(s, outcome.threads);
   console << "Start extend\n";
   mining::SearchStop* stop = sinks.stop;
   if (stop != nullptr) stop->start();

@@ -2,12 +2,16 @@
 #include "pairsift/pairwise_mi.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstdint>
 #include <cmath>
 #include <ostream>
+#include <thread>
 #include <utility>
 #include <vector>
+
+#include "engine/thread_start.h"
 
 #include "pairsift/repeated_sum.h"
 #include "pairsift/row_sets.h"
@@ -133,7 +137,7 @@ double add_absent_terms(double squares, double absent, std::uint64_t pending) {
 
 }  // namespace
 
-void compute_pairwise_mi(SiftContext& s) {
+void compute_pairwise_mi(SiftContext& s, int threads) {
   const mining::AttributePartition& p = s.attributes;
   const AttributeIds& ids = s.ids;
   SiftState& sift = s.sift;
@@ -152,25 +156,60 @@ void compute_pairwise_mi(SiftContext& s) {
   sift.pairwise_max = 0.0;
   sift.starting_joint_rows.clear();
   double sum = 0.0;
-  std::vector<int> joint(p.right_count, 0);
-  std::vector<int> touched;
-  std::vector<std::pair<int, int>> shared;  // (right position, joint rows), ascending
   const SiftProblem problem = problem_of(s);
   const JointCounter counter(problem);
+  // The shared lists of a block of present left attributes, (right position, joint rows)
+  // ascending, counted side by side: each thread with its own counts.
+  constexpr int kBlock = 256;
+  std::vector<std::vector<std::pair<int, int>>> block(kBlock);
+  int block_first = 0;
+  int block_end = 0;
+  struct Scratch {
+    std::vector<int> joint;
+    std::vector<int> touched;
+  };
+  // A small table is counted on the calling thread alone.
+  constexpr std::size_t kListedWorthThreads = std::size_t{1} << 16;
+  const int workers = s.table.rows.values().size() < kListedWorthThreads ? 1 : std::max(1, threads);
+  std::vector<Scratch> scratch(static_cast<std::size_t>(workers));
+  for (Scratch& own : scratch) own.joint.assign(static_cast<std::size_t>(p.right_count), 0);
+  const auto count_block = [&](int first) {
+    block_first = first;
+    block_end = std::min(first + kBlock, p.left_count);
+    std::atomic<int> next{first};
+    const auto take = [&](int worker) {
+      Scratch& own = scratch[static_cast<std::size_t>(worker)];
+      for (int id = next++; id < block_end; id = next++) {
+        std::vector<std::pair<int, int>>& shared = block[static_cast<std::size_t>(id - first)];
+        const int x = p.left_attributes[id];
+        if (sift.plain_counts) {
+          shared.clear();
+          for (int j = 0; j < p.right_count; ++j) {
+            const int c = plain_joint_count(problem, x, p.right_attributes[j]);
+            if (c > 0) shared.emplace_back(j, c);
+          }
+        } else {
+          counter.count(x, own.joint, own.touched, shared);
+        }
+      }
+    };
+    // Helpers the system refuses leave their attributes to the others.
+    std::vector<std::thread> helpers;
+    const int wanted = std::min(workers, block_end - first) - 1;
+    if (wanted > 0) {
+      mining::start_threads(helpers, wanted, [&take](int k) { take(k + 1); });
+    }
+    take(0);
+    for (std::thread& helper : helpers) helper.join();
+  };
   int next_id = 0;  // the id of the next present left attribute
   for (int x_number = 0; x_number < ids.left_count; ++x_number) {
     console << "x:" << x_number << "\n";
     if (next_id == p.left_count || ids.numbers[next_id] != x_number) continue;
+    if (next_id >= block_end) count_block(next_id);
+    const std::vector<std::pair<int, int>>& shared =
+        block[static_cast<std::size_t>(next_id - block_first)];
     const int x = p.left_attributes[next_id++];
-    if (sift.plain_counts) {
-      shared.clear();
-      for (int j = 0; j < p.right_count; ++j) {
-        const int c = plain_joint_count(problem, x, p.right_attributes[j]);
-        if (c > 0) shared.emplace_back(j, c);
-      }
-    } else {
-      counter.count(x, joint, touched, shared);
-    }
     const int count_x = present_count(problem, x);
     for (const auto& [j, c] : shared) {
       const int count_y = present_count(problem, p.right_attributes[j]);

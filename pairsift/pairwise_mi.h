@@ -30,8 +30,9 @@ int plain_joint_count(const SiftProblem& s, int x, int y);
 // not, then "avgPairwiseMi:<mean>" and "standard deviation: <sd>" to the console. A pair
 // that shares no row (an attribute present in no row among them) holds 0.0: it counts in
 // the number of pairs, adds nothing to the sum and (0 - mean)^2 to the squared deviations.
-// Needs the partition and the domains.
-void compute_pairwise_mi(SiftContext& s);
+// Needs the partition and the domains. The rows each left attribute shares are counted on up
+// to threads threads, a block of left attributes at a time; the values are taken in order.
+void compute_pairwise_mi(SiftContext& s, int threads = 1);
 
 // The sum, over every left attribute number x and within it every right attribute number
 // y, ascending, of (value(x, y) - pairwise_mean)^2, added in that order, where value is the

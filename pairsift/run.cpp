@@ -66,18 +66,18 @@ void count_units(SiftContext& s) {
 
 }  // namespace
 
-void set_up_search(SiftContext& s) {
+void set_up_search(SiftContext& s, int threads) {
   s.partition_by_count();
   mining::build_transaction_domains(s.table, s.ids.id_count(), s.domains);
   build_row_bitsets(s);
   allocate_search_state(s);
   *s.console << "calculate pairwise mi\n";
-  compute_pairwise_mi(s);
+  compute_pairwise_mi(s, threads);
   count_units(s);
 }
 
 bool run_search(SiftContext& s, int threads) {
-  set_up_search(s);
+  set_up_search(s, threads);
   *s.console << "Start extend\n";
   const SiftControl* control = s.control;
   mining::SearchStop* stop = control != nullptr ? control->stop : nullptr;

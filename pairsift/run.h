@@ -13,7 +13,7 @@ struct SiftContext;
 // normalised values or gaps) and row bitsets, allocates the search state (result records
 // sized by the longest row), then writes "calculate pairwise mi" and computes the pairwise
 // information.
-void set_up_search(SiftContext& s);
+void set_up_search(SiftContext& s, int threads = 1);
 
 // set_up_search, then "Start extend", the set extension on the given number of threads, the
 // merge report and the report files under the plain output name. A result list that

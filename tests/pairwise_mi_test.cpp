@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -168,6 +169,39 @@ TEST(PairwiseMi, RowCountsMatchThePlainMergeIntersections) {
     ASSERT_TRUE(fast.sift.pairwise_mi.same_values(plain.sift.pairwise_mi)) << "round " << round;
     ASSERT_EQ(fast.sift.starting_joint_rows, plain.sift.starting_joint_rows);
     ASSERT_EQ(fast_console.str(), plain_console.str());
+  }
+}
+
+// Tables large enough to be counted on several threads (one of more left attributes than a
+// block holds) give the one-thread step's values, joint rows, text and sums, bit for bit.
+TEST(PairwiseMi, CountingOnThreadsGivesTheOneThreadStep) {
+  std::mt19937 rng(91);
+  struct Shape {
+    int rows;
+    int attributes;
+    double density;
+    int n;
+  };
+  for (const Shape shape : {Shape{4000, 600, 0.15, 300}, Shape{4000, 80, 0.9, 40}}) {
+    const sift_support::Rows data =
+        sift_support::random_rows(rng, shape.rows, shape.attributes, shape.density);
+    std::ostringstream one_console;
+    std::ostringstream errors;
+    pairsift::SiftContext one = sift_search(data, shape.n, one_console, errors);
+    pairsift::set_up_search(one, 1);
+    for (const int threads : {2, 5}) {
+      SCOPED_TRACE(std::to_string(shape.attributes) + " attributes, " + std::to_string(threads) +
+                   " threads");
+      std::ostringstream console;
+      pairsift::SiftContext many = sift_search(data, shape.n, console, errors);
+      pairsift::set_up_search(many, threads);
+      EXPECT_TRUE(many.sift.pairwise_mi.same_values(one.sift.pairwise_mi));
+      EXPECT_EQ(many.sift.starting_joint_rows, one.sift.starting_joint_rows);
+      EXPECT_EQ(console.str(), one_console.str());
+      EXPECT_EQ(std::memcmp(&many.sift.pairwise_mean, &one.sift.pairwise_mean, sizeof(double)), 0);
+      EXPECT_EQ(std::memcmp(&many.sift.pairwise_sd, &one.sift.pairwise_sd, sizeof(double)), 0);
+      EXPECT_EQ(many.sift.pairwise_max, one.sift.pairwise_max);
+    }
   }
 }
 
