@@ -6,6 +6,8 @@
 #include <bit>
 #include <cstdint>
 #include <cmath>
+#include <exception>
+#include <mutex>
 #include <ostream>
 #include <thread>
 #include <utility>
@@ -177,20 +179,30 @@ void compute_pairwise_mi(SiftContext& s, int threads) {
     block_first = first;
     block_end = std::min(first + kBlock, p.left_count);
     std::atomic<int> next{first};
+    // What a thread throws (memory running out) ends the others' share too, and passes on
+    // once they are joined.
+    std::mutex failure_lock;
+    std::exception_ptr failure;
     const auto take = [&](int worker) {
       Scratch& own = scratch[static_cast<std::size_t>(worker)];
-      for (int id = next++; id < block_end; id = next++) {
-        std::vector<std::pair<int, int>>& shared = block[static_cast<std::size_t>(id - first)];
-        const int x = p.left_attributes[id];
-        if (sift.plain_counts) {
-          shared.clear();
-          for (int j = 0; j < p.right_count; ++j) {
-            const int c = plain_joint_count(problem, x, p.right_attributes[j]);
-            if (c > 0) shared.emplace_back(j, c);
+      try {
+        for (int id = next++; id < block_end; id = next++) {
+          std::vector<std::pair<int, int>>& shared = block[static_cast<std::size_t>(id - first)];
+          const int x = p.left_attributes[id];
+          if (sift.plain_counts) {
+            shared.clear();
+            for (int j = 0; j < p.right_count; ++j) {
+              const int c = plain_joint_count(problem, x, p.right_attributes[j]);
+              if (c > 0) shared.emplace_back(j, c);
+            }
+          } else {
+            counter.count(x, own.joint, own.touched, shared);
           }
-        } else {
-          counter.count(x, own.joint, own.touched, shared);
         }
+      } catch (...) {
+        next = block_end;
+        const std::lock_guard<std::mutex> hold(failure_lock);
+        if (!failure) failure = std::current_exception();
       }
     };
     // Helpers the system refuses leave their attributes to the others.
@@ -201,6 +213,7 @@ void compute_pairwise_mi(SiftContext& s, int threads) {
     }
     take(0);
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
   };
   int next_id = 0;  // the id of the next present left attribute
   for (int x_number = 0; x_number < ids.left_count; ++x_number) {
