@@ -360,8 +360,8 @@ void parse_table(std::istream& in, const std::string& file, std::int64_t input_b
       // A header that announces more than memory holds: the rows tell as they arrive.
     }
   }
-  // A large file's rows are read on the run's threads; anything that is not a plain row
-  // sends the reading back to the header's end, line by line, which names what is wrong.
+  // A large file's rows are read on the run's threads; a fault anywhere sends the reading
+  // back to the header's end, line by line, which names it.
   std::optional<mining::BlockLines> again;
   if (workers > 1 && bytes_behind >= parallel.least_bytes) {
     const std::int64_t header_end = start + lines.taken();

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <random>
 #include <sstream>
 
@@ -53,6 +54,42 @@ TEST(TableReader, ReadsTheExampleTable) {
   EXPECT_EQ(s.problem.table.total_weight, 4);
 }
 
+namespace {
+
+// Reads a table of rows x attributes tokens made by token, each row ended by line_end (both
+// called in reading order), and checks every value against the double c_atof gives its
+// token, bit for bit (with -0 read as 0).
+void expect_values_as_atof_reads_them(int rows, int attributes,
+                                      const std::function<std::string()>& token,
+                                      const std::function<std::string()>& line_end) {
+  std::string text = std::to_string(rows) + "\n" + std::to_string(attributes) + "\n";
+  std::vector<std::string> tokens;
+  tokens.reserve(static_cast<std::size_t>(rows) * attributes);
+  for (int r = 0; r < rows; ++r) {
+    for (int a = 0; a < attributes; ++a) {
+      tokens.push_back(token());
+      text += tokens.back() + " ";
+    }
+    text += line_end();
+  }
+  std::istringstream in(text);
+  mining::Table table;
+  pairmerge::parse_table(in, "data.txt", -1, 0, table);
+  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(rows));
+  for (int r = 0; r < rows; ++r) {
+    for (int a = 0; a < attributes; ++a) {
+      const std::string& text_token = tokens[static_cast<std::size_t>(r) * attributes + a];
+      double expected = mining::c_atof(text_token);
+      if (expected == 0.0) expected = 0.0;
+      const double read = table.rows[r][a];
+      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
+          << "token \"" << text_token << "\": " << read << " against " << expected;
+    }
+  }
+}
+
+}  // namespace
+
 // Plain tokens take a quicker road than c_atof; every value must still be the double c_atof
 // gives its token, bit for bit (with -0 read as 0), whatever the token holds or ends in.
 TEST(TableReader, RowValuesAreTheirTokensAsAtofReadsThem) {
@@ -60,35 +97,15 @@ TEST(TableReader, RowValuesAreTheirTokensAsAtofReadsThem) {
   const char* const pieces[] = {"0", "1", "7", "9",  "-",  ".",        "x",        "00",
                                 "5", "+", "\t", "12", "34", "1234567", "88888888"};
   const char* const endings[] = {"", "", "e1", "e-3", "E+2"};
-  constexpr int kRows = 20000;
-  constexpr int kAttributes = 3;
-  std::string text = std::to_string(kRows) + "\n" + std::to_string(kAttributes) + "\n";
-  std::vector<std::string> tokens;
-  for (int r = 0; r < kRows; ++r) {
-    for (int a = 0; a < kAttributes; ++a) {
-      std::string token;
-      const int count = static_cast<int>(random() % 5);
-      for (int k = 0; k < count; ++k) token += pieces[random() % (sizeof pieces / sizeof *pieces)];
-      token += endings[random() % (sizeof endings / sizeof *endings)];
-      tokens.push_back(token);
-      text += token + " ";
-    }
-    text += random() % 2 == 0 ? "1\n" : "1\r\n";
-  }
-  std::istringstream in(text);
-  mining::Table table;
-  pairmerge::parse_table(in, "data.txt", -1, 0, table);
-  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kRows));
-  for (int r = 0; r < kRows; ++r) {
-    for (int a = 0; a < kAttributes; ++a) {
-      const std::string& token = tokens[static_cast<std::size_t>(r * kAttributes + a)];
-      double expected = mining::c_atof(token);
-      if (expected == 0.0) expected = 0.0;
-      const double read = table.rows[r][a];
-      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
-          << "token \"" << token << "\": " << read << " against " << expected;
-    }
-  }
+  expect_values_as_atof_reads_them(
+      20000, 3,
+      [&] {
+        std::string token;
+        const int count = static_cast<int>(random() % 5);
+        for (int k = 0; k < count; ++k) token += pieces[random() % (sizeof pieces / sizeof *pieces)];
+        return token + endings[random() % (sizeof endings / sizeof *endings)];
+      },
+      [&] { return std::string(random() % 2 == 0 ? "1\n" : "1\r\n"); });
 }
 
 // A million plain decimal tokens (integers and one point, up to 17 digits, either sign) read
@@ -96,39 +113,19 @@ TEST(TableReader, RowValuesAreTheirTokensAsAtofReadsThem) {
 // they go to the conversion.
 TEST(TableReader, PlainTokensAreReadAsAtofReadsThemOnAMillion) {
   std::mt19937_64 random(2024);
-  constexpr int kRows = 2000;
-  constexpr int kAttributes = 500;
-  std::string text = std::to_string(kRows) + "\n" + std::to_string(kAttributes) + "\n";
-  std::vector<std::string> tokens;
-  tokens.reserve(static_cast<std::size_t>(kRows) * kAttributes);
-  for (int r = 0; r < kRows; ++r) {
-    for (int a = 0; a < kAttributes; ++a) {
-      const int digits = 1 + static_cast<int>(random() % 17);
-      std::string token = random() % 2 == 0 ? "-" : "";
-      const int point = static_cast<int>(random() % (digits + 1));  // digits == point: none
-      for (int d = 0; d < digits; ++d) {
-        if (d == point && d > 0) token += '.';
-        token += static_cast<char>('0' + random() % 10);
-      }
-      tokens.push_back(token);
-      text += token + " ";
-    }
-    text += "1\n";
-  }
-  std::istringstream in(text);
-  mining::Table table;
-  pairmerge::parse_table(in, "data.txt", -1, 0, table);
-  ASSERT_EQ(table.rows.size(), static_cast<std::size_t>(kRows));
-  for (int r = 0; r < kRows; ++r) {
-    for (int a = 0; a < kAttributes; ++a) {
-      const std::string& token = tokens[static_cast<std::size_t>(r) * kAttributes + a];
-      double expected = mining::c_atof(token);
-      if (expected == 0.0) expected = 0.0;
-      const double read = table.rows[r][a];
-      ASSERT_EQ(std::memcmp(&read, &expected, sizeof read), 0)
-          << "token \"" << token << "\": " << read << " against " << expected;
-    }
-  }
+  expect_values_as_atof_reads_them(
+      2000, 500,
+      [&] {
+        const int digits = 1 + static_cast<int>(random() % 17);
+        std::string token = random() % 2 == 0 ? "-" : "";
+        const int point = static_cast<int>(random() % (digits + 1));  // digits == point: none
+        for (int d = 0; d < digits; ++d) {
+          if (d == point && d > 0) token += '.';
+          token += static_cast<char>('0' + random() % 10);
+        }
+        return token;
+      },
+      [] { return std::string("1\n"); });
 }
 
 TEST(TableReader, LenientTokenising) {
