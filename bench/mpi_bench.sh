@@ -89,7 +89,7 @@ done
 pairs=$(stat pairs)
 bytes=$(stat result_bytes)
 commit=$(stat commit_seconds)
-printf 'mushroom n=10 without pruning (%s set pairs valued on %s jobs): 1 process x 8 threads %.2f s, 4 processes x 2 threads %.2f s, ratio %.2f\n' \
-  "$pairs" "$(stat jobs)" "$one" "$four" "$(echo "$four / $one" | bc -l)"
+printf 'mushroom n=10 without pruning (%s set pairs valued on %s jobs of the walk and %s handed back): 1 process x 8 threads %.2f s, 4 processes x 2 threads %.2f s, ratio %.2f\n' \
+  "$pairs" "$(stat jobs)" "$(stat handed_back)" "$one" "$four" "$(echo "$four / $one" | bc -l)"
 printf 'process 0 commits %.0f set pairs per second (%.3f s in commits); %.1f result bytes per valued pair\n' \
   "$(echo "$pairs / ($commit + 0.000001)" | bc -l)" "$commit" "$(echo "$bytes / $pairs" | bc -l)"

@@ -246,6 +246,7 @@ ChunkRunStats lead_chunks(Transport& transport, const std::string& setup, int th
         stats.commit_seconds += elapsed_seconds(start, clock_now());
         ++stats.chunks;
         window.pop_front();
+        if (source.refills) source_done = false;
         // News between commits, so a failure is seen while a long run of commits goes on.
         if (processes > 1 && transport.receive(message, std::chrono::microseconds(0))) {
           handle(message);

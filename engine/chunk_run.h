@@ -42,6 +42,10 @@ struct ChunkSource {
   ChunkEvaluation evaluate;
   // Commits the result of a chunk on the calling thread, in the order next made the chunks.
   std::function<void(const std::string& chunk, const std::string& result)> commit;
+  // Whether a commit can give next new chunks (work a result hands back): next is then
+  // asked again after every commit, even once it returned false, and the run ends when it
+  // returns false with every chunk committed.
+  bool refills = false;
 };
 
 // What a lead measured: the result bytes that came from the other processes and from the

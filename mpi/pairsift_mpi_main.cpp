@@ -16,9 +16,10 @@ int main(int argc, char** argv) {
           return pairsift::distribute_subtrees(transport, context, threads, &stats);
         });
   };
-  // Jobs committed, and the set pairs valued in them.
+  // Jobs of the walk committed, jobs of work handed back, and the set pairs valued in them.
   program.write_stats = [&stats](std::ostream& out) {
     out << "jobs " << stats.jobs << "\n"
+        << "handed_back " << stats.handed_back << "\n"
         << "pairs " << stats.valued_pairs << "\n";
   };
   program.chunks = &stats.chunks;

@@ -151,10 +151,11 @@ class JobSink : public NodeSink {
 class WorkerPool {
  public:
   // backlog: the traced pairs done jobs may hold before free workers take only the job the
-  // commit waits for.
+  // commit waits for. hands_back: whether the work a job hands off at its cut goes back to
+  // the process that gave the job (a JobValuer's pool) instead of to this pool.
   WorkerPool(const SiftProblem& s, int threads, const PublishedBest& published,
-             std::size_t backlog)
-      : s_(s), published_(published), backlog_limit_(backlog) {
+             std::size_t backlog, bool hands_back = false)
+      : s_(s), published_(published), backlog_limit_(backlog), hands_back_(hands_back) {
     workers_.resize(static_cast<std::size_t>(threads));
     for (SiftWorker& w : workers_) {
       w.pair.allocate(s.attributes.left_count, s.attributes.right_count);
@@ -212,7 +213,11 @@ class WorkerPool {
   }
 
   // The trace length at which a job hands off the rest of its work.
-  std::size_t trace_cut() const { return s_.sift.trace_cut; }
+  std::size_t trace_cut() const {
+    return hands_back_ ? std::min(s_.sift.trace_cut, kHandedBackCut) : s_.sift.trace_cut;
+  }
+
+  bool hands_back() const { return hands_back_; }
 
   // Whether workers hand off work at every chance (set by tests).
   bool split_always() const { return s_.sift.split_always; }
@@ -332,6 +337,7 @@ class WorkerPool {
   const SiftProblem& s_;
   const PublishedBest& published_;
   const std::size_t backlog_limit_;
+  const bool hands_back_;
   std::vector<SiftWorker> workers_;
   std::vector<std::thread> threads_;
   std::mutex lock_;
@@ -399,7 +405,11 @@ int JobSink::split_off(std::shared_ptr<Job> job) {
   job->order = job_.order;
   job->order.push_back(-1 - static_cast<std::int64_t>(hole));
   job_.holes.push_back(job);
-  pool_.submit(std::move(job));
+  if (job_.cut && pool_.hands_back()) {
+    job->handed_back = true;
+  } else {
+    pool_.submit(std::move(job));
+  }
   return hole;
 }
 
@@ -750,7 +760,8 @@ ExtensionOutcome seed_distributed(SiftContext& s, const TaskDistribution& distri
 // A pool of this process's threads that values whole jobs given from elsewhere.
 struct JobValuer::Pool {
   Pool(const SiftProblem& s, int threads)
-      : problem(s), workers(problem, threads, published, std::numeric_limits<std::size_t>::max()) {}
+      : problem(s),
+        workers(problem, threads, published, std::numeric_limits<std::size_t>::max(), true) {}
   const SiftProblem problem;  // the workers keep a reference
   PublishedBest published;
   // A valuer's jobs are let go of as soon as they are done: no backlog to bound.
@@ -780,7 +791,9 @@ void JobValuer::value(const std::shared_ptr<Job>& job, const BestBySize& best) {
     Job& done = *valued[k];
     pool_->workers.wait(done);
     pool_->workers.release(done, done.trace.size());
-    for (const std::shared_ptr<Job>& hole : done.holes) valued.push_back(hole.get());
+    for (const std::shared_ptr<Job>& hole : done.holes) {
+      if (!hole->handed_back) valued.push_back(hole.get());
+    }
   }
 }
 

@@ -25,9 +25,16 @@ inline constexpr std::size_t kTracedPairBytes = 24;
 // valued where it says, and threads is not read.
 ExtensionOutcome seed_in_parallel(SiftContext& s, int threads);
 
-// Values jobs of the parallel search given from elsewhere (a job of the walk, not yet
-// valued) on `threads` threads of this process, each whole: its subtrees and every job
-// split off from them, spread over the threads as the search spreads them.
+// Traced pairs at which a job valued for another process (JobValuer) hands the work it has
+// not started back, unvalued: the process that gave the job hands it out again, so one
+// large subtree spreads over every process of a run.
+inline constexpr std::size_t kHandedBackCut = std::size_t{1} << 11;
+
+// Values jobs of the parallel search given from elsewhere (a job of the walk, or work
+// handed back by another valuation) on `threads` threads of this process: its subtrees and
+// the jobs split off from them, spread over the threads as the search spreads them, up to
+// the cut (the smaller of the problem's trace cut and kHandedBackCut); the work a job
+// has not started when its trace reaches the cut is handed back (Job::handed_back).
 class JobValuer {
  public:
   JobValuer(const SiftProblem& s, int threads);
@@ -36,8 +43,9 @@ class JobValuer {
   JobValuer& operator=(const JobValuer&) = delete;
 
   // Values job from the best values best (technique 4) and returns once it and every job
-  // split off from it are done; rethrows what a valuation threw. Callable from several
-  // threads at once, with jobs of distinct places in the commit's order.
+  // split off from it and not handed back are done; rethrows what a valuation threw.
+  // Callable from several threads at once, with jobs of distinct places in the commit's
+  // order.
   void value(const std::shared_ptr<Job>& job, const BestBySize& best);
 
  private:

@@ -64,6 +64,9 @@ struct Job {
   std::vector<std::shared_ptr<Job>> holes;
   std::exception_ptr error;
   bool cut = false;   // the trace reached the cut and the job handed off the rest
+  // A split-off handed back unvalued to the process that gave out the job it came from:
+  // its parent pair, rows and steps are kept for the job that values it there.
+  bool handed_back = false;
   bool done = false;  // guarded by the pool's lock
 };
 

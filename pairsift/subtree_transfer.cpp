@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <deque>
 #include <limits>
+#include <stdexcept>
 #include <vector>
 
 #include "engine/input_error.h"
@@ -102,8 +103,84 @@ void get_pair_of(mining::ByteReader& in, Job& job) {
   if (job.depth < 1 || job.x_rows < 0 || job.y_rows < 0) broken("task");
 }
 
-// Reads a valued job into job; adds the pairs it and its split-offs traced to pairs.
-void get_valued(mining::ByteReader& in, Job& job, std::uint64_t& pairs) {
+void put_steps(mining::ByteWriter& out, const std::vector<ChildStep>& steps) {
+  out.put<std::uint64_t>(steps.size());
+  for (const ChildStep& step : steps) {
+    out.put<int>(step.kind);
+    out.put<int>(step.attribute);
+    out.put<int>(step.x_position);
+    out.put<int>(step.y_position);
+    out.put<int>(step.x_rows);
+    out.put<int>(step.y_rows);
+  }
+}
+
+// Reads steps of a job of the problem's partition.
+void get_steps(mining::ByteReader& in, const mining::AttributePartition& p,
+               std::vector<ChildStep>& steps) {
+  const std::uint64_t count = in.get<std::uint64_t>();
+  if (count > static_cast<std::uint64_t>(p.left_count + p.right_count)) broken("task");
+  steps.resize(static_cast<std::size_t>(count));
+  for (ChildStep& step : steps) {
+    step.kind = in.get<int>();
+    step.attribute = in.get<int>();
+    step.x_position = in.get<int>();
+    step.y_position = in.get<int>();
+    step.x_rows = in.get<int>();
+    step.y_rows = in.get<int>();
+    if ((step.kind != kXStep && step.kind != kYStep) || step.x_position < 0 ||
+        step.x_position >= p.left_count || step.y_position < 0 ||
+        step.y_position >= p.right_count) {
+      broken("task");
+    }
+  }
+}
+
+// The rows of a job's parent pair: a count, then the first row and the gaps between rows.
+void put_rows(std::string& out, const std::vector<int>& rows) {
+  put_count(out, rows.size());
+  int last = -1;
+  for (const int r : rows) {
+    put_count(out, static_cast<std::uint64_t>(r - last - 1));
+    last = r;
+  }
+}
+
+// Reads rows put_rows wrote: ascending, each below row_count.
+std::shared_ptr<const std::vector<int>> get_rows(mining::ByteReader& in, std::size_t row_count) {
+  const std::uint64_t count = get_count(in);
+  if (count > row_count) broken("task");
+  auto rows = std::make_shared<std::vector<int>>();
+  rows->reserve(static_cast<std::size_t>(count));
+  std::uint64_t next = 0;  // the least row the next one can be
+  for (std::uint64_t k = 0; k < count; ++k) {
+    const std::uint64_t r = next + get_count(in);
+    if (r < next || r >= row_count) broken("task");
+    rows->push_back(static_cast<int>(r));
+    next = r + 1;
+  }
+  return rows;
+}
+
+// Checks the parent pair of a job handed back: its sides within the partition's lists, and
+// a depth the pair can have.
+void check_parent(const SiftProblem& problem, const Job& job) {
+  const mining::AttributePartition& p = problem.attributes;
+  const auto within = [](const std::vector<int>& side, int first, int count) {
+    return !side.empty() && side.size() <= static_cast<std::size_t>(count) &&
+           std::all_of(side.begin(), side.end(),
+                       [&](int a) { return a >= first && a < first + count; });
+  };
+  if (!within(job.x, 0, p.left_count) || !within(job.y, p.left_count, p.right_count) ||
+      job.depth > p.left_count + p.right_count) {
+    broken("task");
+  }
+}
+
+// Reads a valued job into job; adds the pairs it and its split-offs traced to pairs, and
+// appends the split-offs handed back, unvalued, to handed_back (their order set from job's).
+void get_valued(mining::ByteReader& in, const SiftProblem& problem, Job& job,
+                std::uint64_t& pairs, std::vector<std::shared_ptr<Job>>& handed_back) {
   job.cut = in.get<unsigned char>() != 0;
   const std::uint64_t size = get_count(in);
   if (size > kField) broken("trace");
@@ -140,19 +217,25 @@ void get_valued(mining::ByteReader& in, Job& job, std::uint64_t& pairs) {
   for (std::uint64_t h = 0; h < holes; ++h) {
     auto hole = std::make_shared<Job>();
     get_pair_of(in, *hole);
-    get_valued(in, *hole, pairs);
+    hole->order = job.order;
+    hole->order.push_back(-1 - static_cast<std::int64_t>(h));
+    if (in.get<unsigned char>() != 0) {
+      // Handed back: the job that values it is made here and handed out again.
+      hole->handed_back = true;
+      get_steps(in, problem.attributes, hole->steps);
+      hole->parent_rows = get_rows(in, problem.table.rows.size());
+      check_parent(problem, *hole);
+      handed_back.push_back(hole);
+    } else {
+      get_valued(in, problem, *hole, pairs, handed_back);
+    }
     job.holes.push_back(std::move(hole));
   }
+  job.handed_back = false;
   job.done = true;
 }
 
-std::uint64_t valued_pairs(const std::string& bytes, Job& job) {
-  mining::ByteReader in(bytes);
-  std::uint64_t pairs = 0;
-  get_valued(in, job, pairs);
-  if (!in.done()) broken("trace");
-  return pairs;
-}
+
 
 }  // namespace
 
@@ -268,16 +351,12 @@ std::string encode_task(const Job* job, const BestBySize& best) {
   mining::ByteWriter out(bytes);
   out.put_list(job->order);
   put_pair_of(out, *job);
-  out.put<std::uint64_t>(job->steps.size());
-  for (const ChildStep& step : job->steps) {
-    out.put<int>(step.kind);
-    out.put<int>(step.attribute);
-    out.put<int>(step.x_position);
-    out.put<int>(step.y_position);
-    out.put<int>(step.x_rows);
-    out.put<int>(step.y_rows);
-  }
+  put_steps(out, job->steps);
   put_best(out, bytes, best);
+  // A job of the walk finds its rows again from its starting pair; work handed back
+  // carries them.
+  out.put<unsigned char>(job->handed_back ? 1 : 0);
+  if (job->handed_back) put_rows(bytes, *job->parent_rows);
   return bytes;
 }
 
@@ -288,39 +367,25 @@ std::shared_ptr<Job> decode_task(const SiftProblem& s, const std::string& bytes,
   auto job = std::make_shared<Job>();
   in.get_list(job->order);
   get_pair_of(in, *job);
-  const mining::AttributePartition& p = s.attributes;
-  // A job of the walk grows the children of a starting pair.
-  if (job->order.empty() || job->x.size() != 1 || job->y.size() != 1 || job->x[0] < 0 ||
-      job->x[0] >= p.left_count || job->y[0] < p.left_count ||
-      job->y[0] >= p.left_count + p.right_count) {
-    broken("task");
-  }
-  const std::uint64_t steps = in.get<std::uint64_t>();
-  if (steps > static_cast<std::uint64_t>(p.left_count + p.right_count)) broken("task");
-  job->steps.resize(static_cast<std::size_t>(steps));
-  for (ChildStep& step : job->steps) {
-    step.kind = in.get<int>();
-    step.attribute = in.get<int>();
-    step.x_position = in.get<int>();
-    step.y_position = in.get<int>();
-    step.x_rows = in.get<int>();
-    step.y_rows = in.get<int>();
-    if ((step.kind != kXStep && step.kind != kYStep) || step.x_position < 0 ||
-        step.x_position >= p.left_count || step.y_position < 0 ||
-        step.y_position >= p.right_count) {
-      broken("task");
-    }
-  }
+  if (job->order.empty()) broken("task");
+  check_parent(s, *job);
+  get_steps(in, s.attributes, job->steps);
   best = get_best(in);
-  if (!in.done()) broken("task");
-  // The rows of the starting pair, found as the walk finds them.
-  auto rows = std::make_shared<std::vector<int>>();
-  if (s.sift.plain_counts) {
-    mining::intersect_rows(present_rows(s, job->x[0]), present_rows(s, job->y[0]), *rows);
+  if (in.get<unsigned char>() != 0) {
+    job->parent_rows = get_rows(in, s.table.rows.size());
   } else {
-    intersect_present(s, job->x[0], job->y[0], *rows);
+    // A job of the walk grows the children of a starting pair, whose rows are found as the
+    // walk finds them.
+    if (job->x.size() != 1 || job->y.size() != 1 || job->depth != 1) broken("task");
+    auto rows = std::make_shared<std::vector<int>>();
+    if (s.sift.plain_counts) {
+      mining::intersect_rows(present_rows(s, job->x[0]), present_rows(s, job->y[0]), *rows);
+    } else {
+      intersect_present(s, job->x[0], job->y[0], *rows);
+    }
+    job->parent_rows = std::move(rows);
   }
-  job->parent_rows = std::move(rows);
+  if (!in.done()) broken("task");
   return job;
 }
 
@@ -349,11 +414,24 @@ void encode_valued(const Job& job, std::string& out) {
   put_count(out, job.holes.size());
   for (const std::shared_ptr<Job>& hole : job.holes) {
     put_pair_of(w, *hole);
-    encode_valued(*hole, out);
+    w.put<unsigned char>(hole->handed_back ? 1 : 0);
+    if (hole->handed_back) {
+      put_steps(w, hole->steps);
+      put_rows(out, *hole->parent_rows);
+    } else {
+      encode_valued(*hole, out);
+    }
   }
 }
 
-void decode_valued(const std::string& bytes, Job& job) { valued_pairs(bytes, job); }
+std::uint64_t decode_valued(const std::string& bytes, const SiftProblem& problem, Job& job,
+                            std::vector<std::shared_ptr<Job>>& handed_back) {
+  mining::ByteReader in(bytes);
+  std::uint64_t pairs = 0;
+  get_valued(in, problem, job, pairs, handed_back);
+  if (!in.done()) broken("trace");
+  return pairs;
+}
 
 void value_task(const SiftProblem& s, JobValuer& valuer, const std::string& task,
                 std::string& result) {
@@ -376,34 +454,84 @@ TaskDistribution distribute_subtrees(mining::Transport& transport, const SiftCon
                                                                      const JobCommit& commit) {
     const SiftProblem problem = problem_of(s);
     JobValuer valuer(problem, per_process);
-    // The jobs handed out and not yet committed, in order.
-    std::deque<std::shared_ptr<Job>> given;
+    // The jobs of the walk handed out and not yet committed, in order: each is committed
+    // once it and all the work handed back from it are valued.
+    struct WalkJob {
+      std::shared_ptr<Job> job;
+      bool valued = false;
+      std::size_t handed_back = 0;  // work handed back from it not yet valued
+    };
+    std::deque<WalkJob> walk_jobs;
+    // The chunks handed out and not yet back, in order: a job of the walk, or work handed
+    // back from one; and the work handed back waiting to be handed out again, which goes
+    // out before the walk's next jobs (the commit waits for it).
+    struct Given {
+      std::shared_ptr<Job> job;
+      WalkJob* from = nullptr;
+    };
+    std::deque<Given> given;
+    std::deque<Given> to_hand_out;
+    std::vector<std::shared_ptr<Job>> handed_back;
+    bool walk_done = false;
     SubtreeStats local;
     SubtreeStats& measured = stats != nullptr ? *stats : local;
     mining::ChunkSource source;
+    source.refills = true;
     source.next = [&](std::string& bytes) {
+      if (!to_hand_out.empty()) {
+        Given work = std::move(to_hand_out.front());
+        to_hand_out.pop_front();
+        bytes = encode_task(work.job.get(), s.best_by_size);
+        // Only the valued trace is kept from here on.
+        work.job->parent_rows.reset();
+        std::vector<ChildStep>().swap(work.job->steps);
+        given.push_back(std::move(work));
+        ++measured.handed_back;
+        return true;
+      }
       std::shared_ptr<Job> job;
-      if (!next(job)) return false;
+      if (walk_done || !next(job)) {
+        walk_done = true;
+        return false;
+      }
       bytes = encode_task(job.get(), s.best_by_size);
-      given.push_back(std::move(job));
+      walk_jobs.push_back(WalkJob{job});
+      given.push_back(Given{std::move(job), &walk_jobs.back()});
       return true;
     };
     source.evaluate = [&problem, &valuer](const std::string& chunk, int, std::string& result) {
       value_task(problem, valuer, chunk, result);
     };
     source.commit = [&](const std::string&, const std::string& result) {
-      const std::shared_ptr<Job> job = std::move(given.front());
+      const Given back = std::move(given.front());
       given.pop_front();
-      if (job) {
-        measured.valued_pairs += valued_pairs(result, *job);
-        ++measured.jobs;
+      WalkJob& from = *back.from;
+      if (back.job) {
+        handed_back.clear();
+        measured.valued_pairs += decode_valued(result, problem, *back.job, handed_back);
+        for (std::shared_ptr<Job>& work : handed_back) {
+          to_hand_out.push_back(Given{std::move(work), &from});
+          ++from.handed_back;
+        }
       } else if (!result.empty()) {
         broken("trace");
       }
-      commit(job);
+      if (back.job == from.job) {
+        from.valued = true;
+        if (back.job) ++measured.jobs;
+      } else {
+        --from.handed_back;
+      }
+      while (!walk_jobs.empty() && walk_jobs.front().valued &&
+             walk_jobs.front().handed_back == 0) {
+        const std::shared_ptr<Job> job = std::move(walk_jobs.front().job);
+        walk_jobs.pop_front();
+        commit(job);
+      }
     };
     measured.chunks = mining::lead_chunks(transport, encode_sift_problem(s, per_process),
                                           per_process, in_flight, source);
+    if (!walk_jobs.empty()) throw std::logic_error("pairsift: a job of the walk left uncommitted");
   };
   return distribution;
 }

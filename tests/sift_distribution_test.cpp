@@ -186,6 +186,7 @@ const std::vector<Setting> kSettings{
 
 TEST(SiftDistribution, EveryProcessAndThreadCountWritesTheSameBytes) {
   std::uint64_t remote_chunks = 0;
+  std::uint64_t handed_back = 0;
   std::uint64_t pairs = 0;
   std::uint64_t bytes = 0;
   for (const auto& [rows, n] : seeded_tables()) {
@@ -212,12 +213,15 @@ TEST(SiftDistribution, EveryProcessAndThreadCountWritesTheSameBytes) {
       // Work handed off at every chance and traces cut at two pairs: jobs come back with
       // the jobs split off from them.
       for (const Valuing valuing : {Valuing{0, true, false}, Valuing{0, false, true}}) {
-        ASSERT_EQ(run(rows, n, kSettings[k], 3, 2, valuing), expected)
+        pairsift::SubtreeStats stats;
+        ASSERT_EQ(run(rows, n, kSettings[k], 3, 2, valuing, &stats), expected)
             << "n = " << n << ", setting " << k << ", split always " << valuing.split_always;
+        handed_back += stats.handed_back;
       }
     }
   }
   EXPECT_GT(remote_chunks, 0u) << "no other process valued a job";
+  EXPECT_GT(handed_back, 0u) << "no work was handed back at a cut";
   ASSERT_GT(pairs, 0u);
   // A traced pair takes 24 bytes in memory; what travels is packed tighter.
   EXPECT_LT(static_cast<double>(bytes) / static_cast<double>(pairs), 18.0);
@@ -337,7 +341,22 @@ TEST(SiftDistribution, JobsTravelWholeAndBrokenMessagesAreRefused) {
   EXPECT_TRUE(best_back == best);
   EXPECT_FALSE(pairsift::decode_task(s.problem(), "", best_back));
 
-  // A trace of two pairs, the second in the first's subtree, and a hole.
+  // Work handed back travels with its parent pair's rows.
+  pairsift::Job deeper = job;
+  deeper.x = {s.attributes.left_attributes[0], s.attributes.left_attributes[1]};
+  deeper.depth = 2;
+  deeper.handed_back = true;
+  deeper.parent_rows = std::make_shared<const std::vector<int>>(std::vector<int>{0, 5, 6, 79});
+  const std::string deeper_task = pairsift::encode_task(&deeper, best);
+  const std::shared_ptr<pairsift::Job> deeper_back =
+      pairsift::decode_task(s.problem(), deeper_task, best_back);
+  ASSERT_TRUE(deeper_back);
+  EXPECT_EQ(deeper_back->x, deeper.x);
+  EXPECT_EQ(*deeper_back->parent_rows, *deeper.parent_rows);
+  EXPECT_FALSE(deeper_back->handed_back);
+
+  // A trace of two pairs, the second in the first's subtree, and two holes: one valued,
+  // one handed back.
   pairsift::TraceEntry first{};
   first.increment = 0.25;
   first.joint_rows = 12;
@@ -355,7 +374,10 @@ TEST(SiftDistribution, JobsTravelWholeAndBrokenMessagesAreRefused) {
   pairsift::TraceEntry hole{};
   hole.attribute = 0;
   hole.end = 3;
-  job.trace = {first, second, hole};
+  pairsift::TraceEntry later_hole = hole;
+  later_hole.attribute = 1;
+  later_hole.end = 4;
+  job.trace = {first, second, hole, later_hole};
   auto split = std::make_shared<pairsift::Job>();
   split->x = {1, 2};
   split->y = {6};
@@ -363,24 +385,34 @@ TEST(SiftDistribution, JobsTravelWholeAndBrokenMessagesAreRefused) {
   split->depth = 2;
   split->trace = {first};
   split->trace[0].end = 1;
-  job.holes = {split};
+  auto handed = std::make_shared<pairsift::Job>(deeper);
+  job.holes = {split, handed};
   std::string valued;
   pairsift::encode_valued(job, valued);
   pairsift::Job got;
-  pairsift::decode_valued(valued, got);
-  ASSERT_EQ(got.trace.size(), 3u);
+  got.order = job.order;
+  std::vector<std::shared_ptr<pairsift::Job>> handed_back;
+  EXPECT_EQ(pairsift::decode_valued(valued, s.problem(), got, handed_back), 3u);
+  ASSERT_EQ(handed_back.size(), 1u);
+  EXPECT_EQ(handed_back[0], got.holes.at(1));
+  EXPECT_TRUE(handed_back[0]->handed_back);
+  EXPECT_FALSE(handed_back[0]->done);
+  EXPECT_EQ(handed_back[0]->order, (pairsift::CommitOrder{4, 1, -2}));
+  EXPECT_EQ(*handed_back[0]->parent_rows, *deeper.parent_rows);
+  EXPECT_EQ(handed_back[0]->steps.size(), 1u);
+  ASSERT_EQ(got.trace.size(), 4u);
   EXPECT_TRUE(got.done);
   EXPECT_EQ(got.trace[0].side_rows, 300u);
   EXPECT_EQ(got.trace[0].end, 2u);
   EXPECT_TRUE(std::signbit(got.trace[1].increment));
   EXPECT_EQ(got.trace[1].x_step, 1u);
   EXPECT_TRUE(got.trace[2].is_hole());
-  ASSERT_EQ(got.holes.size(), 1u);
+  ASSERT_EQ(got.holes.size(), 2u);
   EXPECT_EQ(got.holes[0]->x, split->x);
   EXPECT_EQ(got.holes[0]->total, 0.75);
   EXPECT_EQ(got.holes[0]->trace.size(), 1u);
 
-  const std::vector<const std::string*> messages{&problem, &task, &valued};
+  const std::vector<const std::string*> messages{&problem, &task, &deeper_task, &valued};
   for (const std::string* bytes : messages) {
     for (const std::size_t cut : {std::size_t{1}, bytes->size() / 2, bytes->size() - 1}) {
       const std::string shorter = bytes->substr(0, cut);
@@ -390,13 +422,16 @@ TEST(SiftDistribution, JobsTravelWholeAndBrokenMessagesAreRefused) {
       EXPECT_THROW(
           {
             if (bytes == &problem) pairsift::decode_sift_problem(shorter, c);
-            if (bytes == &task) pairsift::decode_task(s.problem(), shorter, b);
-            if (bytes == &valued) pairsift::decode_valued(shorter, j);
+            if (bytes == &task || bytes == &deeper_task) {
+              pairsift::decode_task(s.problem(), shorter, b);
+            }
+            if (bytes == &valued) pairsift::decode_valued(shorter, s.problem(), j, handed_back);
           },
           mining::InputError)
           << cut;
     }
   }
   pairsift::Job j;
-  EXPECT_THROW(pairsift::decode_valued(valued + "x", j), mining::InputError);
+  EXPECT_THROW(pairsift::decode_valued(valued + "x", s.problem(), j, handed_back),
+               mining::InputError);
 }
