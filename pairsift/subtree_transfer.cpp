@@ -460,8 +460,13 @@ TaskDistribution distribute_subtrees(mining::Transport& transport, const SiftCon
       std::shared_ptr<Job> job;
       bool valued = false;
       std::size_t handed_back = 0;  // work handed back from it not yet valued
+      std::uint64_t pairs = 0;      // traced so far
     };
     std::deque<WalkJob> walk_jobs;
+    // The pairs traced by the walk's jobs waiting for the commit. Past the budget, no new
+    // job of the walk goes out while work handed back is in flight: the jobs behind one
+    // whose subtree spreads wait for it, not the rest of the walk.
+    std::uint64_t waiting_pairs = 0;
     // The chunks handed out and not yet back, in order: a job of the walk, or work handed
     // back from one; and the work handed back waiting to be handed out again, which goes
     // out before the walk's next jobs (the commit waits for it).
@@ -489,6 +494,7 @@ TaskDistribution distribute_subtrees(mining::Transport& transport, const SiftCon
         ++measured.handed_back;
         return true;
       }
+      if (waiting_pairs > problem.sift.trace_backlog && !walk_jobs.empty()) return false;
       std::shared_ptr<Job> job;
       if (walk_done || !next(job)) {
         walk_done = true;
@@ -508,7 +514,10 @@ TaskDistribution distribute_subtrees(mining::Transport& transport, const SiftCon
       WalkJob& from = *back.from;
       if (back.job) {
         handed_back.clear();
-        measured.valued_pairs += decode_valued(result, problem, *back.job, handed_back);
+        const std::uint64_t pairs = decode_valued(result, problem, *back.job, handed_back);
+        measured.valued_pairs += pairs;
+        from.pairs += pairs;
+        waiting_pairs += pairs;
         for (std::shared_ptr<Job>& work : handed_back) {
           to_hand_out.push_back(Given{std::move(work), &from});
           ++from.handed_back;
@@ -525,6 +534,7 @@ TaskDistribution distribute_subtrees(mining::Transport& transport, const SiftCon
       while (!walk_jobs.empty() && walk_jobs.front().valued &&
              walk_jobs.front().handed_back == 0) {
         const std::shared_ptr<Job> job = std::move(walk_jobs.front().job);
+        waiting_pairs -= walk_jobs.front().pairs;
         walk_jobs.pop_front();
         commit(job);
       }

@@ -42,7 +42,7 @@ struct Setting {
 
 // How workers value: the best values they start from (technique 4: the committed ones,
 // none, or unbeatable ones) and how they hand off work (only to idle threads, at every
-// chance, or whenever a trace passes two pairs).
+// chance, or whenever a trace passes two pairs, with a small budget of traces waiting).
 struct Valuing {
   int best_start = 0;
   bool split_always = false;
@@ -52,7 +52,11 @@ struct Valuing {
 void set_valuing(pairsift::SiftContext& s, const Valuing& v) {
   s.sift.worker_best_start = v.best_start;
   s.sift.split_always = v.split_always;
-  if (v.tight_traces) s.sift.trace_cut = 2;
+  if (v.tight_traces) {
+    s.sift.trace_cut = 2;
+    // Process 0 holds few traced pairs back before it stops handing out the walk's jobs.
+    s.sift.trace_backlog = 4;
+  }
 }
 
 // A transport that ends its process on the given chunk it receives, as a killed one would.
