@@ -279,7 +279,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   out.bounds_by_interval = true;
   // An outcome waits in the pipeline after its pair: one that held a pair of many more cells
   // lets their storage go, so it keeps no more than its current pair needs.
-  if (out.cell_sums.capacity() > std::max(kKeptUnits, 2 * units)) {
+  if (!t.keep_arrays && out.cell_sums.capacity() > std::max(kKeptUnits, 2 * units)) {
     std::vector<PairOutcome::CellSums>().swap(out.cell_sums);
     std::vector<unsigned char>().swap(out.cell_excluded);
   }
@@ -339,7 +339,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
     cell_sums.x_weight = static_cast<double>(x_full.weight[x_full.cell_of_unit[c]]);
     cell_sums.y_weight = static_cast<double>(y_full.weight[y_full.cell_of_unit[c]]);
   }
-  if (units > kKeptUnits) release_units(t);
+  if (units > kKeptUnits && !t.keep_arrays) release_units(t);
 
   // Every row of a cell lies in the same interval on every attribute: the sink takes the
   // bounds of the row's intervals.

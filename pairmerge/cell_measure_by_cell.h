@@ -29,8 +29,8 @@ struct PrefixLevel {
 // Work space of measure_rows_by_cell, kept between pairs so its arrays are reused: its
 // vectors of levels and of positions only grow, so a pair with fewer attributes than the
 // one before does not free levels the next pair builds again. Arrays sized by the full cells
-// of a pair are let go after a pair with many of them, so a worker keeps no more than its
-// current pair needs.
+// of a pair are let go after a pair with many of them (unless keep_arrays is set), so a
+// worker keeps no more than its current pair needs.
 struct CellTally {
   // Per attribute position of the pair (X first, then Y): the attribute, the interval of
   // each distinct value, and each interval's first value, lowest and highest value.
@@ -64,6 +64,11 @@ struct CellTally {
   std::vector<double> unit_sum;
   // Per cell of the level at hand: its chain term.
   std::vector<double> term_of_cell;
+  // Whether the arrays sized by the full cells are kept after a pair with many of them (and
+  // an outcome keeps the storage of such a pair): set for a search's lone worker, which no
+  // other worker's arrays add to, and which would otherwise pay for their pages again at
+  // every large pair.
+  bool keep_arrays = false;
 };
 
 // measure_rows, cell by cell: for the worker's pair on its interval state (the interval row

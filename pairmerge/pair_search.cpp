@@ -244,6 +244,8 @@ bool search_pairs(MergeContext& context, PairStrategy strategy, int threads,
   // they get their first pair, so a worker that never gets one holds nothing.
   // A distributed search keeps one more for its calling thread.
   const bool distributed = control != nullptr && control->distribute;
+  // A lone worker keeps the arrays of its largest pair between pairs.
+  context.worker.tally.keep_arrays = worker_count == 1 && !distributed;
   std::vector<MergeWorker> extra(
       static_cast<std::size_t>(worker_count - 1 + (distributed ? 1 : 0)));
   const auto worker_of = [&](int index) -> MergeWorker& {
