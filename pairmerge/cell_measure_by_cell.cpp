@@ -219,6 +219,33 @@ void release_units(CellTally& t) {
   }
 }
 
+// Kept arrays grow once to the most full cells a pair can have, one per row, instead of
+// moving to new pages at each larger pair.
+void reserve_for_rows(CellTally& t, PairOutcome& out, std::size_t rows, std::size_t m,
+                      std::size_t k) {
+  if (t.unit_weight.capacity() >= rows) return;
+  const auto level = [rows](PrefixLevel& l) {
+    l.cell_of_unit.reserve(rows);
+    l.weight.reserve(rows);
+    l.some_unit.reserve(rows);
+  };
+  t.unit_weight.reserve(rows);
+  t.unit_row.reserve(rows);
+  t.unit_sum.reserve(rows);
+  t.unit_order.reserve(rows);
+  t.term_of_cell.reserve(rows);
+  for (std::vector<int>& v : t.unit_interval) v.reserve(rows);
+  if (t.x_levels.size() < m + 1) t.x_levels.resize(m + 1);
+  for (std::vector<PrefixLevel>* levels : {&t.upper, &t.lower}) {
+    if (levels->size() < k) levels->resize(k);
+  }
+  for (std::vector<PrefixLevel>* levels : {&t.x_levels, &t.upper, &t.lower}) {
+    for (PrefixLevel& l : *levels) level(l);
+  }
+  out.cell_sums.reserve(rows);
+  out.cell_excluded.reserve(rows);
+}
+
 }  // namespace
 
 void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, PairOutcome& out) {
@@ -245,13 +272,18 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   // The full cells from the rows, then every prefix level from the full cells: a cell of
   // any prefix is a union of full cells, so its weight is the sum of theirs (exact in
   // integers, in any order).
-  const int cells = row_cells(t, problem, positions, out.cell_of_row);
+  std::vector<int>& cell_of_row = t.cell_of_row;
+  const int cells = row_cells(t, problem, positions, cell_of_row);
   const std::size_t units = static_cast<std::size_t>(cells);
+  if (t.keep_arrays && units > kKeptUnits) {
+    reserve_for_rows(t, out, static_cast<std::size_t>(n), static_cast<std::size_t>(m),
+                     static_cast<std::size_t>(k));
+  }
   t.unit_weight.assign(units, 0);
   t.unit_row.assign(units, -1);
   const std::vector<int>& w = table.weights;
   for (int r = 0; r < n; ++r) {
-    const int c = out.cell_of_row[r];
+    const int c = cell_of_row[r];
     t.unit_weight[c] += w[r];
     if (t.unit_row[c] < 0) t.unit_row[c] = r;
   }
@@ -341,6 +373,7 @@ void measure_rows_by_cell(const MergeProblem& problem, MergeWorker& worker, Pair
   }
   if (units > kKeptUnits && !t.keep_arrays) release_units(t);
 
+  out.set_cells(cell_of_row, cells, t.keep_arrays);
   // Every row of a cell lies in the same interval on every attribute: the sink takes the
   // bounds of the row's intervals.
   out.plain_offers = false;

@@ -42,6 +42,8 @@ struct CellTally {
   // Scratch of a refinement: the child of each (parent cell, interval) key, or of each
   // parent cell in the interval at hand.
   std::vector<int> child_of;
+  // The full cell of every row, before the outcome takes it in its narrowest form.
+  std::vector<int> cell_of_row;
   // Keys a refinement may always name through a table (more when the rows or units are
   // more); past that it goes interval by interval. Tests lower it to take the second way.
   std::size_t key_table_floor = std::size_t{1} << 16;

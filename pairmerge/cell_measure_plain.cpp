@@ -128,6 +128,7 @@ void measure_rows_plain(const MergeProblem& problem, MergeWorker& worker, PairOu
   out.y = saved_y;
   out.bounds_by_interval = false;  // before size_cells, which sizes the bounds by it
   out.size_cells(table.row_count);
+  out.cell_bytes = 4;
   out.cell_of_row.resize(table.row_count);
   out.plain_offers = true;
   out.standard_text = false;

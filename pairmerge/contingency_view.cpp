@@ -208,7 +208,7 @@ ContingencyView view_of(const MergeProblem& problem, const PairCells& cells,
     const int yc = y_cells.cell_of_row[r];
     if (!own_found && xc == own_x && yc == own_y) {
       own_found = true;
-      view.own_mi = out.cell_sums[out.cell_of_row[r]].mi;
+      view.own_mi = out.cell_sums[out.cell(r)].mi;
     }
     if (x_place[xc] < 0 || y_place[yc] < 0) continue;
     const long long w = problem.table.weights[r];

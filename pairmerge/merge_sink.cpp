@@ -117,6 +117,30 @@ RepeatRules repeat_rules(MergeSink& sink, const PairOutcome& outcome, const mini
 
 }  // namespace
 
+void PairOutcome::set_cells(std::vector<int>& cells, int count, bool keep) {
+  const std::size_t rows = cells.size();
+  if (count > 1 << 16) {
+    cell_bytes = 4;
+    if (keep) {
+      cell_of_row.assign(cells.begin(), cells.end());
+    } else {
+      cell_of_row.swap(cells);
+    }
+    return;
+  }
+  cell_bytes = count > 1 << 8 ? 2 : 1;
+  packed_cells.resize(rows * static_cast<std::size_t>(cell_bytes));
+  if (cell_bytes == 1) {
+    for (std::size_t r = 0; r < rows; ++r) packed_cells[r] = static_cast<unsigned char>(cells[r]);
+  } else {
+    for (std::size_t r = 0; r < rows; ++r) {
+      const auto c = static_cast<std::uint16_t>(cells[r]);
+      std::memcpy(packed_cells.data() + 2 * r, &c, sizeof c);
+    }
+  }
+  if (!keep) std::vector<int>().swap(cell_of_row);
+}
+
 void PairOutcome::size_cells(int cells) {
   const std::size_t width = static_cast<std::size_t>(x[0] + y[0]);
   const std::size_t count = static_cast<std::size_t>(cells);
@@ -229,7 +253,7 @@ void commit_cells(MergeSink& sink, const PairOutcome& outcome, const mining::Tab
   long long changes = 0;
   long long removals = 0;
   for (int r = 0; r < row_count; ++r) {
-    const int cell = outcome.cell_of_row[r];
+    const int cell = outcome.cell(r);
     const PairOutcome::CellSums& sums = outcome.cell_sums[cell];
     c.x_size = 0;
     c.y_size = 0;

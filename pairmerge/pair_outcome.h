@@ -2,6 +2,8 @@
 // cell's information, weights and interval bounds, so the sink can make the offers in row order.
 #pragma once
 
+#include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,27 @@ struct PairOutcome {
   // The pair: counted attribute lists, entry 0 the size, the numbers follow.
   std::vector<int> x;
   std::vector<int> y;
-  // Per row of the table: the number of its cell.
+  // Per row of the table: the number of its cell, in the narrowest of three forms that holds
+  // every cell number: one or two bytes a row in packed_cells (cell_bytes 1 or 2), or an
+  // int a row in cell_of_row (cell_bytes 4). Several outcomes wait for the commit, and most
+  // pairs have few cells: their rows' cells take a quarter or half of the room.
+  int cell_bytes = 4;
   std::vector<int> cell_of_row;
+  std::vector<unsigned char> packed_cells;
+  int cell(int r) const {
+    const std::size_t i = static_cast<std::size_t>(r);
+    if (cell_bytes == 1) return packed_cells[i];
+    if (cell_bytes == 2) {
+      std::uint16_t c;
+      std::memcpy(&c, packed_cells.data() + 2 * i, sizeof c);
+      return c;
+    }
+    return cell_of_row[i];
+  }
+  // Takes the cells of the rows (each below count) in the narrowest form. cells may be
+  // swapped with the outcome's int form; with keep, the outcome keeps the storage of the
+  // forms it does not use (else it lets the int form go when it packs).
+  void set_cells(std::vector<int>& cells, int count, bool keep);
   // Per cell: its information and weights, from which the sink derives the other measures of
   // the cells it offers, and whether the worker already found an interval reaching up to
   // kExcludedValue (such a cell is never offered).

@@ -30,7 +30,7 @@ inline constexpr const char* kSearchReportPrefix = "0";
 // per table row each) stay within one budget for all workers together. A longer window
 // keeps the workers busy past a slow pair that the commits wait for; the shared budget keeps
 // the window's memory from growing with the thread count beyond the minimum.
-inline constexpr int kMinPairsInFlightPerWorker = 2;
+inline constexpr int kMinPairsInFlightPerWorker = 4;
 inline constexpr int kMaxPairsInFlightPerWorker = 16;
 inline constexpr std::size_t kOutcomeBudget = std::size_t{1} << 21;
 inline constexpr std::size_t kOutcomeBytesPerRow = 48;

@@ -56,7 +56,14 @@ bool decode_outcome(mining::ByteReader& in, PairOutcome& outcome) {
   } else {
     outcome.text = in.get_text();
   }
-  in.get_list(outcome.cell_of_row);
+  outcome.cell_bytes = in.get<unsigned char>();
+  if (outcome.cell_bytes == 4) {
+    in.get_list(outcome.cell_of_row);
+  } else if (outcome.cell_bytes == 1 || outcome.cell_bytes == 2) {
+    in.get_list(outcome.packed_cells);
+  } else {
+    throw mining::InputError("a message of the run holds a broken pair outcome");
+  }
   in.get_list(outcome.cell_sums);
   in.get_list(outcome.cell_excluded);
   outcome.bounds_by_interval = in.get<unsigned char>() != 0;
@@ -170,7 +177,12 @@ void encode_outcome(const PairOutcome& outcome, const PairChunk& chunk, std::str
   w.put<unsigned char>(outcome.plain_offers ? 1 : 0);
   w.put<unsigned char>(outcome.standard_text ? 1 : 0);
   if (!outcome.standard_text) w.put_text(outcome.text);
-  w.put_list(outcome.cell_of_row);
+  w.put<unsigned char>(static_cast<unsigned char>(outcome.cell_bytes));
+  if (outcome.cell_bytes == 4) {
+    w.put_list(outcome.cell_of_row);
+  } else {
+    w.put_list(outcome.packed_cells);
+  }
   w.put_list(outcome.cell_sums);
   w.put_list(outcome.cell_excluded);
   w.put<unsigned char>(outcome.bounds_by_interval ? 1 : 0);

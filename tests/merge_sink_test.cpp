@@ -193,7 +193,12 @@ TEST(CommitCells, SkippedRepeatsLeaveTheListOfFullOffers) {
     for (int pair = 0; pair < 40; ++pair) {
       const PairOutcome outcome =
           random_outcome(s, some_of({0, 1, 2}, rng), some_of({3, 4}, rng), rng, with_nan);
-      pairmerge::commit_cells(s.sink, outcome, s.problem.table, s.problem.domains);
+      // The sink reads the cells in the packed form an outcome of the search holds.
+      PairOutcome packed = outcome;
+      std::vector<int> cells = outcome.cell_of_row;
+      packed.set_cells(cells, static_cast<int>(outcome.cell_sums.size()), pair % 2 == 0);
+      ASSERT_EQ(packed.cell_bytes, 1);
+      pairmerge::commit_cells(s.sink, packed, s.problem.table, s.problem.domains);
       offer_every_row(full, outcome, s.problem.table, s.problem.domains);
       const std::string where = "round " + std::to_string(round) + " pair " + std::to_string(pair);
       ASSERT_EQ(list_bits(s.sink.result_list), list_bits(full)) << where;
@@ -201,6 +206,31 @@ TEST(CommitCells, SkippedRepeatsLeaveTheListOfFullOffers) {
       const mining::ResultRecord& f = full.candidate;
       ASSERT_EQ(c.x_size, f.x_size) << where;
       ASSERT_EQ(c.y_size, f.y_size) << where;
+    }
+  }
+}
+
+// An outcome keeps its rows' cells in one byte up to 256 cells, two up to 65,536, else four,
+// and reads every row's cell back, whether it keeps the storage of the other forms or not.
+TEST(PairOutcomeCells, TheNarrowestFormHoldsEveryCell) {
+  const struct {
+    int count;
+    int bytes;
+  } cases[] = {{1, 1}, {256, 1}, {257, 2}, {65536, 2}, {65537, 4}, {1 << 20, 4}};
+  std::mt19937 rng(3);
+  PairOutcome outcome;
+  for (const bool keep : {false, true}) {
+    for (const auto& c : cases) {
+      std::vector<int> cells(70000);
+      std::uniform_int_distribution<int> cell(0, c.count - 1);
+      for (int& v : cells) v = cell(rng);
+      cells[0] = c.count - 1;
+      const std::vector<int> expected = cells;
+      outcome.set_cells(cells, c.count, keep);
+      ASSERT_EQ(outcome.cell_bytes, c.bytes) << c.count;
+      for (int r = 0; r < static_cast<int>(expected.size()); ++r) {
+        ASSERT_EQ(outcome.cell(r), expected[static_cast<std::size_t>(r)]) << c.count << " row " << r;
+      }
     }
   }
 }
