@@ -103,6 +103,8 @@ void get_pair_of(mining::ByteReader& in, Job& job) {
   if (job.depth < 1 || job.x_rows < 0 || job.y_rows < 0) broken("task");
 }
 
+// The steps of a job's children: a count, then each step's kind, attribute, positions and
+// row counts.
 void put_steps(mining::ByteWriter& out, const std::vector<ChildStep>& steps) {
   out.put<std::uint64_t>(steps.size());
   for (const ChildStep& step : steps) {
@@ -234,8 +236,6 @@ void get_valued(mining::ByteReader& in, const SiftProblem& problem, Job& job,
   job.handed_back = false;
   job.done = true;
 }
-
-
 
 }  // namespace
 
