@@ -95,6 +95,45 @@ struct ChunkPair {
 
 }  // namespace
 
+void check_outcome(const MergeProblem& problem, const PairOutcome& o) {
+  const auto broken = [] {
+    throw mining::InputError("a message of the run holds a broken pair outcome");
+  };
+  const std::size_t rows = static_cast<std::size_t>(problem.table.row_count);
+  const std::size_t cells = o.cell_sums.size();
+  if (o.cell_excluded.size() != cells) broken();
+  if (o.cell_bytes == 4 ? o.cell_of_row.size() != rows
+                        : o.packed_cells.size() != rows * static_cast<std::size_t>(o.cell_bytes)) {
+    broken();
+  }
+  for (std::size_t r = 0; r < rows; ++r) {
+    const int c = o.cell(static_cast<int>(r));
+    if (c < 0 || static_cast<std::size_t>(c) >= cells) broken();
+  }
+  const std::size_t m = static_cast<std::size_t>(o.x[0]);
+  const std::size_t width = m + static_cast<std::size_t>(o.y[0]);
+  if (!o.bounds_by_interval) {
+    if (o.cell_low.size() != width * cells || o.cell_high.size() != width * cells) broken();
+    return;
+  }
+  if (o.interval_of_value.size() != width || o.interval_low.size() != width ||
+      o.interval_high.size() != width) {
+    broken();
+  }
+  for (std::size_t p = 0; p < width; ++p) {
+    const int a = p < m ? o.x[p + 1] : o.y[p - m + 1];
+    const std::size_t intervals = o.interval_low[p].size();
+    if (o.interval_of_value[p].size() !=
+            static_cast<std::size_t>(problem.domains.distinct_count[a]) ||
+        o.interval_high[p].size() != intervals) {
+      broken();
+    }
+    for (const int i : o.interval_of_value[p]) {
+      if (i < 0 || static_cast<std::size_t>(i) >= intervals) broken();
+    }
+  }
+}
+
 std::string encode_problem(const MergeProblem& problem, int threads) {
   std::string bytes;
   mining::ByteWriter out(bytes);
@@ -281,6 +320,7 @@ PairDistribution distribute_pairs(mining::Transport& transport, const MergeConte
         outcome.x = pair.x;
         outcome.y = pair.y;
         const bool whole = decode_outcome(in, outcome);
+        if (whole) check_outcome(problem, outcome);
         if (!whole && list.admits(outcome.best_cell_mi)) {
           // The list lost entries since the chunk went out: this pair needs all of it.
           evaluate(pair.x, pair.y, workers, outcome);

@@ -43,6 +43,11 @@ PairChunk decode_chunk(const std::string& bytes);
 // Appends a pair's outcome to out: its best cell mi alone when the chunk's list would not
 // admit it, else everything the commit reads but the pair's sets.
 void encode_outcome(const PairOutcome& outcome, const PairChunk& chunk, std::string& out);
+// Throws InputError unless an outcome that came whole from another process fits the
+// problem and its pair (sets x and y): a cell below the cell count for every row, each
+// cell's sums and mark, and the bounds of every cell, or of every interval of each of the
+// pair's attributes, with an interval for every distinct value. The commit reads no further.
+void check_outcome(const MergeProblem& problem, const PairOutcome& outcome);
 // Evaluates every pair of the chunk with evaluate (worker state worker) and appends each
 // outcome as encode_outcome does.
 void evaluate_chunk(const MergeProblem& problem, const std::string& chunk, int worker,

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <random>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include "engine/chunk_run.h"
 #include "engine/input_error.h"
 #include "engine/transport.h"
+#include "pairmerge/interval_merging.h"
 #include "pairmerge/merge_context.h"
 #include "pairmerge/pair_search.h"
 #include "pairmerge/pair_transfer.h"
@@ -208,4 +210,39 @@ TEST(PairDistribution, ChunksTravelWholeAndBrokenMessagesAreRefused) {
   EXPECT_THROW(pairmerge::decode_chunk(bytes + "x"), mining::InputError);
   pairmerge::MergeProblem problem;
   EXPECT_THROW(pairmerge::decode_problem(std::string(12, '\xff'), problem), mining::InputError);
+}
+
+// An outcome that came whole is committed only when it fits the problem and its pair: a
+// cell for every row below the cell count, and an interval for every value.
+TEST(PairDistribution, AnOutcomeThatDoesNotFitItsPairIsRefused) {
+  std::mt19937 rng(8);
+  std::uniform_int_distribution<int> value(0, 40);
+  std::vector<std::vector<double>> table(600, std::vector<double>(4));
+  for (auto& row : table) {
+    for (double& v : row) v = value(rng);
+  }
+  pairmerge::MergeContext s = testing_support::dense_search(table, std::vector<int>(600, 1),
+                                                            {2, 3}, {}, 10);
+  pairmerge::set_up_search(s);
+  s.worker.allocate(s.problem);
+  s.worker.pair.x = {2, 0, 1};
+  s.worker.pair.y = {1, 3};
+  pairmerge::PairOutcome whole;
+  pairmerge::evaluate_pair(s.problem, s.worker, whole);
+  ASSERT_EQ(whole.cell_bytes, 1);
+  ASSERT_LT(whole.cell_sums.size(), 255u);
+  EXPECT_NO_THROW(pairmerge::check_outcome(s.problem, whole));
+  const std::vector<std::function<void(pairmerge::PairOutcome&)>> breaks{
+      [](pairmerge::PairOutcome& o) { o.packed_cells.pop_back(); },
+      [](pairmerge::PairOutcome& o) { o.packed_cells[0] = o.packed_cells[1] = 0xff; },
+      [](pairmerge::PairOutcome& o) { o.cell_excluded.pop_back(); },
+      [](pairmerge::PairOutcome& o) { o.interval_of_value[1].pop_back(); },
+      [](pairmerge::PairOutcome& o) { o.interval_of_value[2][0] = 1 << 20; },
+      [](pairmerge::PairOutcome& o) { o.interval_high[0].push_back(1.0); },
+  };
+  for (std::size_t k = 0; k < breaks.size(); ++k) {
+    pairmerge::PairOutcome broken = whole;
+    breaks[k](broken);
+    EXPECT_THROW(pairmerge::check_outcome(s.problem, broken), mining::InputError) << k;
+  }
 }
