@@ -201,22 +201,29 @@ void build_row(CellTally& t, int i, int m, int k, std::vector<PrefixLevel>& row)
   }
 }
 
-// Lets go of the arrays sized by the full cells of the pair just measured.
-void release_units(CellTally& t) {
-  const auto drop = [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); };
-  drop(t.unit_weight);
-  drop(t.unit_row);
-  drop(t.unit_order);
-  drop(t.unit_sum);
-  drop(t.child_of);
-  for (std::vector<int>& v : t.unit_interval) drop(v);
+// Calls f on every array of the tally sized by the full cells of a pair (or by a level's
+// cells, at most as many).
+template <class F>
+void for_unit_arrays(CellTally& t, F f) {
+  f(t.unit_weight);
+  f(t.unit_row);
+  f(t.unit_order);
+  f(t.unit_sum);
+  f(t.child_of);
+  f(t.term_of_cell);
+  for (std::vector<int>& v : t.unit_interval) f(v);
   for (std::vector<PrefixLevel>* levels : {&t.x_levels, &t.upper, &t.lower}) {
     for (PrefixLevel& l : *levels) {
-      drop(l.cell_of_unit);
-      drop(l.weight);
-      drop(l.some_unit);
+      f(l.cell_of_unit);
+      f(l.weight);
+      f(l.some_unit);
     }
   }
+}
+
+// Lets go of the arrays sized by the full cells of the pair just measured.
+void release_units(CellTally& t) {
+  for_unit_arrays(t, [](auto& v) { std::remove_reference_t<decltype(v)>().swap(v); });
 }
 
 // Kept arrays grow once to the most full cells a pair can have, one per row, instead of
@@ -224,24 +231,11 @@ void release_units(CellTally& t) {
 void reserve_for_rows(CellTally& t, PairOutcome& out, std::size_t rows, std::size_t m,
                       std::size_t k) {
   if (t.unit_weight.capacity() >= rows) return;
-  const auto level = [rows](PrefixLevel& l) {
-    l.cell_of_unit.reserve(rows);
-    l.weight.reserve(rows);
-    l.some_unit.reserve(rows);
-  };
-  t.unit_weight.reserve(rows);
-  t.unit_row.reserve(rows);
-  t.unit_sum.reserve(rows);
-  t.unit_order.reserve(rows);
-  t.term_of_cell.reserve(rows);
-  for (std::vector<int>& v : t.unit_interval) v.reserve(rows);
   if (t.x_levels.size() < m + 1) t.x_levels.resize(m + 1);
   for (std::vector<PrefixLevel>* levels : {&t.upper, &t.lower}) {
     if (levels->size() < k) levels->resize(k);
   }
-  for (std::vector<PrefixLevel>* levels : {&t.x_levels, &t.upper, &t.lower}) {
-    for (PrefixLevel& l : *levels) level(l);
-  }
+  for_unit_arrays(t, [rows](auto& v) { v.reserve(rows); });
   out.cell_sums.reserve(rows);
   out.cell_excluded.reserve(rows);
 }
